@@ -1,0 +1,40 @@
+# Front door of the build. Every target installs missing Debian packages first.
+.PHONY: all deps demo test test-clang asan bench fuzz format format-check clean
+
+JOBS ?= $(shell nproc)
+
+all: test
+
+deps:
+	@tools/install-deps
+
+build-%: deps
+	@cmake --preset $* >/dev/null
+	@cmake --build --preset $* -j $(JOBS)
+
+demo: deps
+	@echo "Palewick's application is not built yet: its core libraries and their tests are (make test)."
+
+test: build-dev
+	@ctest --preset dev
+
+test-clang: build-dev-clang
+	@ctest --preset dev-clang
+
+asan: build-asan
+	@ctest --preset asan
+
+bench: build-release
+	@tools/run-benchmarks build/release/bench
+
+fuzz: build-fuzz
+	@tools/run-fuzzers build/fuzz/fuzz $(or $(FUZZ_SECONDS),60)
+
+format: deps
+	@tools/format
+
+format-check: deps
+	@tools/format --check
+
+clean:
+	rm -rf build

@@ -1,0 +1,70 @@
+#pragma once
+
+// Whole-file access to the local file system, behind an interface so stores can be tested
+// against injected failures. Every failure is a FileError carrying the path and the system's
+// own error, which callers pass on unchanged. Main thread.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace palewick {
+
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string operation, std::filesystem::path path, std::error_code code);
+
+  const std::string& operation() const { return operation_; }
+  const std::filesystem::path& path() const { return path_; }
+  std::error_code code() const { return code_; }
+
+  bool operator==(const FileError& other) const {
+    return operation_ == other.operation_ && path_ == other.path_ && code_ == other.code_;
+  }
+
+ private:
+  std::string operation_;
+  std::filesystem::path path_;
+  std::error_code code_;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual bool exists(const std::filesystem::path& path) const = 0;
+  virtual bool isFolder(const std::filesystem::path& path) const = 0;
+
+  virtual std::string readFile(const std::filesystem::path& path) const = 0;
+
+  // Readers see the old content or the new, whole: the bytes go to a temporary file in the same
+  // folder, are flushed to disk, and the temporary file is renamed over `path`.
+  virtual void writeFileAtomically(const std::filesystem::path& path,
+                                   std::string_view bytes) = 0;
+
+  // Creates `path` and its missing parents; an existing folder is fine.
+  virtual void createFolder(const std::filesystem::path& path) = 0;
+
+  virtual void removeFile(const std::filesystem::path& path) = 0;
+
+  // Fails with EEXIST when `to` exists already; never replaces it.
+  virtual void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+};
+
+class LocalFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::filesystem::path& path) const override;
+  bool isFolder(const std::filesystem::path& path) const override;
+  std::string readFile(const std::filesystem::path& path) const override;
+  void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) override;
+  void createFolder(const std::filesystem::path& path) override;
+  void removeFile(const std::filesystem::path& path) override;
+  void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+
+  // Temporary files of an atomic write are named after the target with this marker and a
+  // random suffix; a crash can leave one behind, and no reader ever opens it.
+  static constexpr std::string_view temporaryMarker = ".palewick-tmp-";
+};
+
+}  // namespace palewick

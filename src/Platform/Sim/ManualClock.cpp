@@ -1,0 +1,7 @@
+#include "Platform/Sim/ManualClock.h"
+
+namespace palewick {
+
+void ManualClock::advance(double seconds) { now_ += seconds; }
+
+}  // namespace palewick

@@ -1,0 +1,41 @@
+#pragma once
+
+// A fresh temporary folder per test, removed with everything in it when the test ends, and the
+// path of the test fixtures in the source tree.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace palewick::testing {
+
+class Sandbox {
+ public:
+  Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+  ~Sandbox();
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A gtest fixture giving each test its own sandbox.
+class SandboxTest : public ::testing::Test {
+ protected:
+  Sandbox sandbox;
+};
+
+// tests/Fixtures/<relative> in the source tree.
+std::filesystem::path fixturePath(std::string_view relative);
+std::string readFixture(std::string_view relative);
+
+}  // namespace palewick::testing
