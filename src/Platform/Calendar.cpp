@@ -59,7 +59,8 @@ std::vector<std::string> weekdaySymbols(const icu::Calendar& calendar, const icu
   const icu::UnicodeString* days =
       symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width);
   // ICU's list has an empty entry 0, then Sunday (UCAL_SUNDAY = 1) to Saturday.
-  for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i) names.push_back(toUtf8(days[i]));
+  for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i)
+    names.push_back(toUtf8(days[i]));
   return names;
 }
 
@@ -173,7 +174,8 @@ Calendar Calendar::make(std::string_view timeZoneId, std::string_view localeId,
   }
   UErrorCode status = U_ZERO_ERROR;
   state->calendar.reset(icu::Calendar::createInstance(zone.release(), calendarLocale, status));
-  if (U_FAILURE(status) || !state->calendar) fail("no calendar for \"" + std::string(localeId) + "\"");
+  if (U_FAILURE(status) || !state->calendar)
+    fail("no calendar for \"" + std::string(localeId) + "\"");
   if (!kind.empty() && std::string_view(state->calendar->getType()) != kind) {
     fail("unknown calendar \"" + std::string(kind) + "\"");
   }

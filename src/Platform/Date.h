@@ -11,8 +11,7 @@ namespace palewick {
 class Date {
  public:
   constexpr Date() = default;
-  constexpr explicit Date(double secondsSinceReferenceDate)
-      : seconds_(secondsSinceReferenceDate) {}
+  constexpr explicit Date(double secondsSinceReferenceDate) : seconds_(secondsSinceReferenceDate) {}
 
   // Seconds between 1970-01-01 and 2001-01-01, both UTC.
   static constexpr double unixEpochOffset = 978307200.0;

@@ -64,28 +64,29 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 FileError::FileError(std::string operation, fs::path path, std::error_code code)
-    : std::runtime_error("could not " + operation + " \"" + path.string() + "\": " +
-                         code.message()),
+    : std::runtime_error("could not " + operation + " \"" + path.string() +
+                         "\": " + code.message()),
       operation_(std::move(operation)),
       path_(std::move(path)),
       code_(code) {}
 
 bool LocalFileSystem::exists(const fs::path& path) const {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool LocalFileSystem::isFolder(const fs::path& path) const {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string LocalFileSystem::readFile(const fs::path& path) const {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fail("read", path);
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) fail("read", path);
-  if (S_ISDIR(info.st_mode)) throw FileError("read", path, std::make_error_code(std::errc::is_a_directory));
+  if (S_ISDIR(info.st_mode))
+    throw FileError("read", path, std::make_error_code(std::errc::is_a_directory));
   std::string bytes;
   if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   std::array<char, 65536> buffer;
@@ -122,7 +123,8 @@ void LocalFileSystem::createFolder(const fs::path& path) {
   std::error_code code;
   fs::create_directories(path, code);
   if (code) throw FileError("create folder", path, code);
-  if (!isFolder(path)) throw FileError("create folder", path, std::make_error_code(std::errc::not_a_directory));
+  if (!isFolder(path))
+    throw FileError("create folder", path, std::make_error_code(std::errc::not_a_directory));
 }
 
 void LocalFileSystem::removeFile(const fs::path& path) {

@@ -40,8 +40,7 @@ class FileSystem {
 
   // Readers see the old content or the new, whole: the bytes go to a temporary file in the same
   // folder, are flushed to disk, and the temporary file is renamed over `path`.
-  virtual void writeFileAtomically(const std::filesystem::path& path,
-                                   std::string_view bytes) = 0;
+  virtual void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) = 0;
 
   // Creates `path` and its missing parents; an existing folder is fine.
   virtual void createFolder(const std::filesystem::path& path) = 0;

@@ -29,9 +29,8 @@ double Rect::height() const { return size.height < 0 ? -size.height : size.heigh
 bool Rect::intersects(const Rect& other) const {
   // Written so that any NaN edge makes a comparison, and so the answer, false.
   return std::max(minX(), other.minX()) < std::min(maxX(), other.maxX()) &&
-         std::max(minY(), other.minY()) < std::min(maxY(), other.maxY()) &&
-         minX() < maxX() && minY() < maxY() && other.minX() < other.maxX() &&
-         other.minY() < other.maxY();
+         std::max(minY(), other.minY()) < std::min(maxY(), other.maxY()) && minX() < maxX() &&
+         minY() < maxY() && other.minX() < other.maxX() && other.minY() < other.maxY();
 }
 
 bool Rect::contains(Point point) const {

@@ -55,7 +55,8 @@ TEST(JsonTest, NullReadsAsAbsentAndRequiredMembersMustBePresent) {
 
 TEST(JsonTest, WordsMustBeOneOfTheList) {
   enum class Period { hour, day };
-  static constexpr std::array<Word<Period>, 2> words{{{"hour", Period::hour}, {"day", Period::day}}};
+  static constexpr std::array<Word<Period>, 2> words{
+      {{"hour", Period::hour}, {"day", Period::day}}};
   EXPECT_EQ(asWord(parse(R"("day")"), words, "period"), Period::day);
   EXPECT_THROW(asWord(parse(R"("Day")"), words, "period"), JsonError);
   EXPECT_THROW(asWord(parse("1"), words, "period"), JsonError);
@@ -73,13 +74,15 @@ TEST(JsonTest, WritingIsPrettySortedAndShortest) {
   document["zeta"] = 1;
   document["alpha"] = 0.1;
   document["mid"] = Value::array({2.5, -3, 1e300});
-  EXPECT_EQ(write(document),
-            "{\n  \"alpha\": 0.1,\n  \"mid\": [\n    2.5,\n    -3,\n    1e+300\n  ],\n  \"zeta\": 1\n}");
+  EXPECT_EQ(
+      write(document),
+      "{\n  \"alpha\": 0.1,\n  \"mid\": [\n    2.5,\n    -3,\n    1e+300\n  ],\n  \"zeta\": 1\n}");
 }
 
 TEST(JsonTest, DoublesReadBackAsTheSameDoubles) {
-  for (double value : {0.1, 1.0 / 3.0, 6.02214076e23, -1e-300, 788918400.123456789,
-                       std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()}) {
+  for (double value :
+       {0.1, 1.0 / 3.0, 6.02214076e23, -1e-300, 788918400.123456789,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()}) {
     Value document = {{"t", value}};
     EXPECT_EQ(requiredNumber(parse(write(document)), "t"), value);
   }
