@@ -56,6 +56,21 @@ void writeAll(int fd, std::string_view bytes, const fs::path& path) {
   }
 }
 
+// A process killed in the middle of an atomic write leaves its temporary file behind. No reader
+// ever opens one, but they would pile up, so the next write of the same target clears them.
+void removeLeftoverTemporaries(const fs::path& target) {
+  const std::string prefix =
+      target.filename().string() + std::string(LocalFileSystem::temporaryMarker);
+  std::error_code code;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+      ::unlink(it->path().c_str());
+    }
+  }
+}
+
 void syncFolder(const fs::path& folder) {
   Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
@@ -103,6 +118,7 @@ std::string LocalFileSystem::readFile(const fs::path& path) const {
 }
 
 void LocalFileSystem::writeFileAtomically(const fs::path& path, std::string_view bytes) {
+  removeLeftoverTemporaries(path);
   fs::path temporary = path;
   temporary += std::string(temporaryMarker) + Uuid::random().text().substr(0, 8);
   Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));

@@ -62,7 +62,8 @@ class LocalFileSystem final : public FileSystem {
   void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
 
   // Temporary files of an atomic write are named after the target with this marker and a
-  // random suffix; a crash can leave one behind, and no reader ever opens it.
+  // random suffix. A crash can leave one behind; no reader ever opens it, and the next write
+  // of the same target removes it.
   static constexpr std::string_view temporaryMarker = ".palewick-tmp-";
 };
 

@@ -22,6 +22,17 @@ TEST_F(FileSystemTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST_F(FileSystemTest, NextWriteClearsTemporariesLeftByAnInterruptedOne) {
+  LocalFileSystem files;
+  const std::string marker(LocalFileSystem::temporaryMarker);
+  sandbox.write("rules.json" + marker + "1A2B3C4D", "half");
+  sandbox.write("history.json" + marker + "5E6F7A8B", "other target");
+  files.writeFileAtomically(sandbox / "rules.json", "whole");
+  EXPECT_FALSE(files.exists(sandbox / ("rules.json" + marker + "1A2B3C4D")));
+  EXPECT_TRUE(files.exists(sandbox / ("history.json" + marker + "5E6F7A8B")));
+  EXPECT_EQ(sandbox.read("rules.json"), "whole");
+}
+
 TEST_F(FileSystemTest, WriteIntoMissingFolderFailsWithPathAndError) {
   LocalFileSystem files;
   const fs::path target = sandbox / "missing" / "rules.json";
