@@ -7,66 +7,109 @@ namespace palewick {
 namespace {
 
 constexpr int gridSize = 16;
-constexpr std::uint16_t fullRow = 0xFFFF;
 
-// The sample grid of one rectangle and which of its points are covered so far. A point is
-// covered by a rectangle exactly when its column lies in the rectangle's x range and its row in
-// the y range, so each covering rectangle costs two passes over 16 coordinates and one mask per
-// row instead of 256 point tests.
-class SampleGrid {
+// The sample coordinates of a rectangle along one axis. They never decrease (a non-negative
+// cell size times growing factors plus one offset, each step rounded monotonically), so the
+// samples inside a range are always a run, found from two counts.
+class Axis {
  public:
-  explicit SampleGrid(const Rect& target) : target_(target) {
-    // The same expression the plain per-point definition uses, so every coordinate, and with
-    // it every edge comparison, comes out bit for bit the same.
-    const double minX = target.minX();
-    const double minY = target.minY();
-    const double cellWidth = target.width() / gridSize;
-    const double cellHeight = target.height() / gridSize;
+  Axis(double min, double length) : min_(min), cellsPerPoint_(gridSize / length) {
+    // The same expression the per-point definition uses, so every coordinate, and with it
+    // every edge comparison, comes out bit for bit the same.
+    const double cell = length / gridSize;
     for (int i = 0; i < gridSize; ++i) {
-      xs_[static_cast<std::size_t>(i)] = minX + (i + 0.5) * cellWidth;
-      ys_[static_cast<std::size_t>(i)] = minY + (i + 0.5) * cellHeight;
+      padded_[static_cast<std::size_t>(i) + 1] = min + (i + 0.5) * cell;
     }
   }
 
-  // Marks the samples `cover` contains; covers that share no area with the target are passed
-  // over, as the definition drops them before sampling.
+  // Bit i set when low <= sample i < high, the containment rule along one axis.
+  std::uint32_t band(double low, double high) const {
+    const int first = countBelow(low);
+    const int end = countBelow(high);
+    if (end <= first) return 0;
+    return ((std::uint32_t{1} << end) - 1) & ~((std::uint32_t{1} << first) - 1);
+  }
+
+ private:
+  // How many samples lie below `bound`. Arithmetic on the cell size guesses the count and two
+  // comparisons with the samples confirm it; only when rounding misled the guess (near a
+  // huge origin, or a bound on a sample) are the samples walked. With a NaN every comparison
+  // is false and the count 0.
+  int countBelow(double bound) const {
+    double guess = (bound - min_) * cellsPerPoint_ - 0.5;
+    guess = guess > 0 ? guess : 0;
+    guess = guess < gridSize ? guess : gridSize;
+    int count = static_cast<int>(guess);
+    count += static_cast<double>(count) < guess;
+    const bool confirmed = (count == 0 || sampleBefore(count) < bound) &&
+                           (count == gridSize || !(sampleAt(count) < bound));
+    if (!confirmed) [[unlikely]] {
+      while (count > 0 && !(sampleBefore(count) < bound)) --count;
+      while (count < gridSize && sampleAt(count) < bound) ++count;
+    }
+    return count;
+  }
+
+  // Samples 0 to 15 sit at 1 to 16, so that both neighbours of any count can be read.
+  double sampleBefore(int count) const { return padded_[static_cast<std::size_t>(count)]; }
+  double sampleAt(int count) const { return padded_[static_cast<std::size_t>(count) + 1]; }
+
+  double min_;
+  double cellsPerPoint_;
+  std::array<double, gridSize + 2> padded_{};
+};
+
+// Which of a rectangle's 256 sample points are covered so far. A point lies in a rectangle
+// exactly when its x lies in the rectangle's x range and its y in the y range, so a covering
+// rectangle marks a block of rows times a block of columns: a few comparisons per axis and a
+// handful of mask operations, never 256 point tests.
+class SampleGrid {
+ public:
+  explicit SampleGrid(const Rect& target)
+      : target_(target),
+        columns_(target.minX(), target.width()),
+        rows_(target.minY(), target.height()) {}
+
+  // Covers that share no area with the target count for nothing, as the definition drops them
+  // before sampling.
   void cover(const Rect& cover) {
     if (!cover.intersects(target_)) return;
-    const std::uint16_t columns = band(xs_, cover.minX(), cover.maxX());
-    if (columns == 0) return;
-    const std::uint16_t rows = band(ys_, cover.minY(), cover.maxY());
-    for (std::size_t r = 0; r < gridSize; ++r) {
-      if ((rows >> r) & 1U) covered_[r] = static_cast<std::uint16_t>(covered_[r] | columns);
+    const std::uint64_t columns = columns_.band(cover.minX(), cover.maxX());
+    const std::uint32_t rows = rows_.band(cover.minY(), cover.maxY());
+    const std::uint64_t spread = columns * 0x0001000100010001ULL;
+    for (std::size_t word = 0; word < words; ++word) {
+      covered_[word] |= spread & rowLanes[(rows >> (4 * word)) & 0xF];
     }
   }
 
   bool fullyCovered() const {
-    std::uint16_t all = fullRow;
-    for (std::uint16_t row : covered_) all &= row;
-    return all == fullRow;
+    return (covered_[0] & covered_[1] & covered_[2] & covered_[3]) == ~std::uint64_t{0};
   }
 
   double uncoveredFraction() const {
     int coveredCount = 0;
-    for (std::uint16_t row : covered_) coveredCount += std::popcount(row);
+    for (std::uint64_t word : covered_) coveredCount += std::popcount(word);
     return (gridSize * gridSize - coveredCount) * 0.00390625;
   }
 
  private:
-  // Bit i set when low <= samples[i] < high, the containment rule along one axis.
-  static std::uint16_t band(const std::array<double, gridSize>& samples, double low,
-                            double high) {
-    unsigned bits = 0;
-    for (std::size_t i = 0; i < gridSize; ++i) {
-      bits |= static_cast<unsigned>(samples[i] >= low && samples[i] < high) << i;
+  // Four rows of 16 samples per word: row r is the 16 bits from 16 * (r % 4) of word r / 4.
+  static constexpr std::size_t words = 4;
+  // For four bits of row flags, the lanes of those rows.
+  static constexpr std::array<std::uint64_t, 16> rowLanes = [] {
+    std::array<std::uint64_t, 16> lanes{};
+    for (std::size_t pattern = 0; pattern < 16; ++pattern) {
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        if ((pattern >> lane) & 1) lanes[pattern] |= std::uint64_t{0xFFFF} << (16 * lane);
+      }
     }
-    return static_cast<std::uint16_t>(bits);
-  }
+    return lanes;
+  }();
 
   Rect target_;
-  std::array<double, gridSize> xs_{};
-  std::array<double, gridSize> ys_{};
-  std::array<std::uint16_t, gridSize> covered_{};
+  Axis columns_;
+  Axis rows_;
+  std::array<std::uint64_t, words> covered_{};
 };
 
 }  // namespace
