@@ -1,0 +1,182 @@
+#include "Platform/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace palewick::plist {
+namespace {
+
+constexpr std::string_view binarySignature = "bplist00";
+
+struct NodeDeleter {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+struct TextDeleter {
+  void operator()(char* text) const { std::free(text); }
+};
+
+// Big-endian unsigned integer of `width` bytes at `at`; false when it does not fit the bytes.
+bool readUnsigned(std::string_view bytes, std::uint64_t at, std::uint64_t width,
+                  std::uint64_t& result) {
+  if (width == 0 || width > 8 || at > bytes.size() || width > bytes.size() - at) return false;
+  result = 0;
+  for (std::uint64_t i = 0; i < width; ++i) {
+    result = (result << 8) | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return true;
+}
+
+// How many arrays, sets and dictionaries (and objects of the marker reserved between them) a binary document holds, from the marker byte of each
+// object of its offset table; absent when the trailer or the table does not fit the bytes.
+std::optional<std::size_t> binaryContainers(std::string_view bytes) {
+  constexpr std::uint64_t trailerSize = 32;
+  const std::uint64_t size = bytes.size();
+  if (size < binarySignature.size() + trailerSize) return std::nullopt;
+  const std::uint64_t trailer = size - trailerSize;
+  const auto offsetWidth = static_cast<unsigned char>(bytes[trailer + 6]);
+  std::uint64_t objects = 0;
+  std::uint64_t table = 0;
+  if (!readUnsigned(bytes, trailer + 8, 8, objects) ||
+      !readUnsigned(bytes, trailer + 24, 8, table) || offsetWidth == 0 || offsetWidth > 8 ||
+      table > trailer || objects > (trailer - table) / offsetWidth) {
+    return std::nullopt;
+  }
+  std::size_t containers = 0;
+  for (std::uint64_t i = 0; i < objects; ++i) {
+    std::uint64_t offset = 0;
+    if (!readUnsigned(bytes, table + i * offsetWidth, offsetWidth, offset) || offset >= size) {
+      return std::nullopt;
+    }
+    const unsigned kind = static_cast<unsigned char>(bytes[offset]) >> 4;
+    if (kind >= 0xA && kind <= 0xD) ++containers;
+  }
+  return containers;
+}
+
+// Every array or dictionary of an XML document opens with one of these tags, so their count
+// bounds its nesting whatever comments or malformed parts it holds.
+std::size_t xmlContainers(std::string_view bytes) {
+  std::size_t containers = 0;
+  for (std::string_view tag : {std::string_view("<array"), std::string_view("<dict")}) {
+    for (std::size_t at = bytes.find(tag); at != std::string_view::npos;
+         at = bytes.find(tag, at + tag.size())) {
+      ++containers;
+    }
+  }
+  return containers;
+}
+
+Value convert(plist_t node);
+
+Dictionary convertDictionary(plist_t node) {
+  Dictionary result;
+  plist_dict_iter iterator = nullptr;
+  plist_dict_new_iter(node, &iterator);
+  std::unique_ptr<void, decltype(&std::free)> ownIterator(iterator, &std::free);
+  while (true) {
+    char* rawKey = nullptr;
+    plist_t item = nullptr;
+    plist_dict_next_item(node, iterator, &rawKey, &item);
+    std::unique_ptr<char, TextDeleter> key(rawKey);
+    if (item == nullptr) break;
+    if (key == nullptr) throw PropertyListError("dictionary key is not a text");
+    result.insert_or_assign(std::string(key.get()), convert(item));
+  }
+  return result;
+}
+
+// Recursive like the parser; the container limit of `parse` bounds the depth.
+Value convert(plist_t node) {
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      std::uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return {value != 0};
+    }
+    case PLIST_UINT: {
+      std::uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return {static_cast<std::int64_t>(value)};
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return {value};
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+      std::uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      if (text == nullptr) return {std::string()};
+      return {std::string(text, static_cast<std::size_t>(length))};
+    }
+    case PLIST_DATE: {
+      std::int32_t seconds = 0;
+      std::int32_t microseconds = 0;
+      plist_get_date_val(node, &seconds, &microseconds);
+      return {Date(seconds + microseconds / 1e6)};
+    }
+    case PLIST_DATA: {
+      std::uint64_t length = 0;
+      const char* bytes = plist_get_data_ptr(node, &length);
+      return {Data{bytes == nullptr ? std::string() : std::string(bytes, length)}};
+    }
+    case PLIST_UID: {
+      std::uint64_t value = 0;
+      plist_get_uid_val(node, &value);
+      return {Uid{value}};
+    }
+    case PLIST_ARRAY: {
+      Array result;
+      const std::uint32_t count = plist_array_get_size(node);
+      result.reserve(count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        result.push_back(convert(plist_array_get_item(node, i)));
+      }
+      return {std::move(result)};
+    }
+    case PLIST_DICT:
+      return {convertDictionary(node)};
+    default:
+      throw PropertyListError("property list holds an element of unknown type");
+  }
+}
+
+}  // namespace
+
+Value parse(std::string_view bytes) {
+  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw PropertyListError("property list too large");
+  }
+  const bool binary = bytes.substr(0, binarySignature.size()) == binarySignature;
+  const std::optional<std::size_t> containers =
+      binary ? binaryContainers(bytes) : std::optional(xmlContainers(bytes));
+  if (!containers) throw PropertyListError("not a binary property list");
+  if (*containers > maxContainers) throw PropertyListError("property list nests too deeply");
+
+  plist_t raw = nullptr;
+  const auto length = static_cast<std::uint32_t>(bytes.size());
+  if (binary) {
+    plist_from_bin(bytes.data(), length, &raw);
+  } else {
+    plist_from_xml(bytes.data(), length, &raw);
+  }
+  const Node root(raw);
+  if (root == nullptr) throw PropertyListError("not a property list");
+  return convert(root.get());
+}
+
+Dictionary parseDictionary(std::string_view bytes) {
+  Value value = parse(bytes);
+  Dictionary* dictionary = std::get_if<Dictionary>(&value.content);
+  if (dictionary == nullptr) throw PropertyListError("property list is not a dictionary");
+  return std::move(*dictionary);
+}
+
+}  // namespace palewick::plist

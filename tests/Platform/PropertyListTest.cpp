@@ -1,0 +1,119 @@
+#include "Platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Support/Sandbox.h"
+
+namespace palewick::plist {
+namespace {
+
+using palewick::testing::readFixture;
+
+Value text(std::string value) { return {std::move(value)}; }
+Value integer(std::int64_t value) { return {value}; }
+
+TEST(PropertyListTest, XmlAndBinaryFormsReadAsTheSameValues) {
+  const Dictionary expected{
+      {"", text("empty key")},
+      {"bytes", {Data{std::string("\x00\x01\xfe", 3)}}},
+      {"count", integer(42)},
+      {"list", {Array{text("a"), integer(1), {Dictionary{{"inner", text("b")}}}}}},
+      {"negative", integer(-7)},
+      {"nested", {Dictionary{{"deeper", {Dictionary{{"deepest", text("c")}}}}}}},
+      {"no", {false}},
+      {"ratio", {0.25}},
+      {"text", text("caf\xc3\xa9")},
+      {"when", {Date::fromUnixSeconds(1709296200)}},
+      {"yes", {true}},
+  };
+  EXPECT_EQ(parseDictionary(readFixture("WebApps/EveryType.plist")), expected);
+  EXPECT_EQ(parseDictionary(readFixture("WebApps/EveryType.bplist")), expected);
+}
+
+TEST(PropertyListTest, TopLevelOtherThanADictionaryIsNoDictionary) {
+  const std::string array =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>";
+  EXPECT_EQ(parse(array), (Value{Array{text("a")}}));
+  EXPECT_THROW(parseDictionary(array), PropertyListError);
+}
+
+// A binary document of one dictionary with one entry, key object 1 and value object 2.
+std::string binaryDictionary(std::string keyObject) {
+  std::string bytes = "bplist00";
+  bytes += std::string("\xD1\x01\x02", 3);
+  const auto keyOffset = static_cast<char>(bytes.size());
+  bytes += keyObject;
+  const auto valueOffset = static_cast<char>(bytes.size());
+  bytes += "\x51" "a";
+  const auto table = static_cast<char>(bytes.size());
+  bytes += std::string{'\x08', keyOffset, valueOffset};
+  bytes += std::string(6, '\0') + "\x01\x01";
+  bytes += std::string(7, '\0') + "\x03" + std::string(8, '\0') + std::string(7, '\0') + table;
+  return bytes;
+}
+
+TEST(PropertyListTest, ReadsAHandMadeBinaryDictionary) {
+  EXPECT_EQ(parseDictionary(binaryDictionary("\x51k")), (Dictionary{{"k", text("a")}}));
+}
+
+TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string good = binaryDictionary("\x51k");
+  const Case cases[] = {
+      {"empty", ""},
+      {"text", "just some words"},
+      {"json", "{\"start_url\": \"https://example.com/\"}"},
+      {"unclosed xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
+      {"signature only", "bplist00"},
+      {"truncated binary", good.substr(0, good.size() - 5)},
+      {"integer key", binaryDictionary(std::string("\x10\x01", 2))},
+      {"binary trailer pointing outside", good.substr(0, good.size() - 1) + "\x7F"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(parse(c.bytes), PropertyListError) << c.name;
+  }
+}
+
+std::string nestedXmlArrays(std::size_t depth) {
+  std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (std::size_t i = 0; i < depth; ++i) bytes += "<array>";
+  for (std::size_t i = 0; i < depth; ++i) bytes += "</array>";
+  return bytes + "</plist>";
+}
+
+// Arrays each holding the next one, 4-byte object references and offsets.
+std::string nestedBinaryArrays(std::size_t depth) {
+  auto bigEndian = [](std::uint64_t value, int width) {
+    std::string bytes;
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) {
+      bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return bytes;
+  };
+  std::string bytes = "bplist00";
+  std::string table;
+  for (std::size_t i = 0; i < depth; ++i) {
+    table += bigEndian(bytes.size(), 4);
+    bytes += i + 1 < depth ? "\xA1" + bigEndian(i + 1, 4) : std::string("\xA0");
+  }
+  const std::size_t tableOffset = bytes.size();
+  bytes += table + std::string(6, '\0') + "\x04\x04" + bigEndian(depth, 8) + bigEndian(0, 8) +
+           bigEndian(tableOffset, 8);
+  return bytes;
+}
+
+TEST(PropertyListTest, DeepNestingIsReadUpToTheContainerLimitAndRefusedBeyond) {
+  EXPECT_NO_THROW(parse(nestedXmlArrays(maxContainers)));
+  EXPECT_NO_THROW(parse(nestedBinaryArrays(maxContainers)));
+  // Deep enough to overflow the stack of a recursive parser.
+  EXPECT_THROW(parse(nestedXmlArrays(200000)), PropertyListError);
+  EXPECT_THROW(parse(nestedBinaryArrays(200000)), PropertyListError);
+}
+
+}  // namespace
+}  // namespace palewick::plist
