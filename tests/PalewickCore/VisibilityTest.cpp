@@ -206,7 +206,7 @@ TEST(VisibilityTest, FastShareEqualsPointByPointSamplingOnManyRectangles) {
   RectangleSource source(20261218);
   for (int trial = 0; trial < 40000; ++trial) {
     const Rect of = source.target();
-    std::vector<Rect> covers(trial % 9);
+    std::vector<Rect> covers(static_cast<std::size_t>(trial % 9));
     for (Rect& cover : covers) cover = source.cover(of);
     const double fast = Visibility::uncoveredFraction(of, covers);
     const double sampled = testing::sampledUncoveredFraction(of, covers);
