@@ -67,8 +67,7 @@ void BM_SampledSharesOfEveryWindow(benchmark::State& state) {
   const std::vector<Visibility::Window> stack = busyStack();
   for (auto _ : state) {
     for (const Visibility::Window& window : stack) {
-      benchmark::DoNotOptimize(
-          testing::sampledUncoveredFraction(window.number, stack, ownPID));
+      benchmark::DoNotOptimize(testing::sampledUncoveredFraction(window.number, stack, ownPID));
     }
   }
 }

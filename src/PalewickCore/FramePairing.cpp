@@ -12,8 +12,8 @@ constexpr double tolerance = 1.0;
 bool within(double a, double b) { return std::fabs(a - b) <= tolerance; }
 
 bool framesAgree(const Rect& a, const Rect& b) {
-  return within(a.minX(), b.minX()) && within(a.minY(), b.minY()) &&
-         within(a.width(), b.width()) && within(a.height(), b.height());
+  return within(a.minX(), b.minX()) && within(a.minY(), b.minY()) && within(a.width(), b.width()) &&
+         within(a.height(), b.height());
 }
 
 }  // namespace

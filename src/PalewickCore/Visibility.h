@@ -38,8 +38,7 @@ class Visibility {
   // The uncovered share of the first window of `in` (front-most first) numbered `ofWindow`,
   // covered by the windows in front of it that are ordinary (layer 0), not fully transparent
   // and not owned by `ignoringOwner`. Absent when no window has that number.
-  static std::optional<double> uncoveredFraction(std::int64_t ofWindow,
-                                                 std::span<const Window> in,
+  static std::optional<double> uncoveredFraction(std::int64_t ofWindow, std::span<const Window> in,
                                                  std::int32_t ignoringOwner);
 };
 

@@ -108,8 +108,8 @@ std::optional<std::string> WebAppStart::webHost(std::string_view address) {
   const std::string encoded = percentEncodingNonAscii(address);
   UriUriA uri;
   const char* errorPosition = nullptr;
-  if (uriParseSingleUriExA(&uri, encoded.data(), encoded.data() + encoded.size(),
-                           &errorPosition) != URI_SUCCESS) {
+  if (uriParseSingleUriExA(&uri, encoded.data(), encoded.data() + encoded.size(), &errorPosition) !=
+      URI_SUCCESS) {
     return std::nullopt;
   }
   std::optional<std::string> result;

@@ -32,8 +32,36 @@ bool readUnsigned(std::string_view bytes, std::uint64_t at, std::uint64_t width,
   return true;
 }
 
-// How many arrays, sets and dictionaries (and objects of the marker reserved between them) a binary document holds, from the marker byte of each
-// object of its offset table; absent when the trailer or the table does not fit the bytes.
+// Whether the text object at `at` (ASCII or UTF-16) holds a NUL character; absent when its
+// length does not fit the bytes. The parser hands such a text out as a key that its own key
+// reader then aborts the process on.
+std::optional<bool> textHoldsNul(std::string_view bytes, std::uint64_t at) {
+  const auto marker = static_cast<unsigned char>(bytes[at]);
+  const unsigned unitSize = (marker >> 4) == 0x6 ? 2 : 1;
+  std::uint64_t length = marker & 0x0F;
+  std::uint64_t start = at + 1;
+  if (length == 0x0F) {
+    if (start >= bytes.size()) return std::nullopt;
+    const auto lengthMarker = static_cast<unsigned char>(bytes[start]);
+    const std::uint64_t width = std::uint64_t{1} << (lengthMarker & 0x0F);
+    if ((lengthMarker >> 4) != 0x1 || !readUnsigned(bytes, start + 1, width, length)) {
+      return std::nullopt;
+    }
+    start += 1 + width;
+  }
+  if (start > bytes.size() || length > (bytes.size() - start) / unitSize) return std::nullopt;
+  for (std::uint64_t unit = 0; unit < length; ++unit) {
+    bool zero = true;
+    for (unsigned i = 0; i < unitSize; ++i) zero = zero && bytes[start + unit * unitSize + i] == 0;
+    if (zero) return true;
+  }
+  return false;
+}
+
+// Checks a binary document from the marker byte of each object of its offset table before the
+// parser sees it. Gives how many arrays, sets and dictionaries (and objects of the markers
+// reserved between them) it holds; absent when the trailer, the table or a text does not fit
+// the bytes, or a text holds a NUL character.
 std::optional<std::size_t> binaryContainers(std::string_view bytes) {
   constexpr std::uint64_t trailerSize = 32;
   const std::uint64_t size = bytes.size();
@@ -55,6 +83,10 @@ std::optional<std::size_t> binaryContainers(std::string_view bytes) {
     }
     const unsigned kind = static_cast<unsigned char>(bytes[offset]) >> 4;
     if (kind >= 0xA && kind <= 0xD) ++containers;
+    if (kind == 0x5 || kind == 0x6) {
+      const std::optional<bool> nul = textHoldsNul(bytes, offset);
+      if (!nul || *nul) return std::nullopt;
+    }
   }
   return containers;
 }
@@ -157,7 +189,7 @@ Value parse(std::string_view bytes) {
   const bool binary = bytes.substr(0, binarySignature.size()) == binarySignature;
   const std::optional<std::size_t> containers =
       binary ? binaryContainers(bytes) : std::optional(xmlContainers(bytes));
-  if (!containers) throw PropertyListError("not a binary property list");
+  if (!containers) throw PropertyListError("not a usable binary property list");
   if (*containers > maxContainers) throw PropertyListError("property list nests too deeply");
 
   plist_t raw = nullptr;

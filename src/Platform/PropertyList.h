@@ -37,8 +37,7 @@ struct Uid {
 // One element. Integers are 64-bit: a file's unsigned integers above the signed range read
 // as their two's-complement value.
 struct Value {
-  std::variant<std::string, bool, std::int64_t, double, Date, Data, Uid, Array, Dictionary>
-      content;
+  std::variant<std::string, bool, std::int64_t, double, Date, Data, Uid, Array, Dictionary> content;
 
   const std::string* string() const { return std::get_if<std::string>(&content); }
   const Dictionary* dictionary() const { return std::get_if<Dictionary>(&content); }

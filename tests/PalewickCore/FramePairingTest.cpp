@@ -52,22 +52,32 @@ TEST(FramePairingTest, PairsEachReportedFrameAtMostOnce) {
        {Rect(10, 20, 800, 600)},
        {},
        {0}},
-      {"1.0001 off in x does not pair", {Rect(11.0001, 20, 800, 600)}, {Rect(10, 20, 800, 600)},
-       {}, {none}},
-      {"1.0001 off in y does not pair", {Rect(10, 18.9999, 800, 600)}, {Rect(10, 20, 800, 600)},
-       {}, {none}},
-      {"1.0001 off in width does not pair", {Rect(10, 20, 801.0001, 600)},
-       {Rect(10, 20, 800, 600)}, {}, {none}},
-      {"1.0001 off in height does not pair", {Rect(10, 20, 800, 598.9999)},
-       {Rect(10, 20, 800, 600)}, {}, {none}},
-      {"standardized frames compare", {Rect(800, 600, -800, -600)}, {a}, {}, {0}},
-      {"nan never pairs by frame", {Rect(nan, 0, 800, 600)}, {Rect(nan, 0, 800, 600)}, {},
+      {"1.0001 off in x does not pair",
+       {Rect(11.0001, 20, 800, 600)},
+       {Rect(10, 20, 800, 600)},
+       {},
        {none}},
+      {"1.0001 off in y does not pair",
+       {Rect(10, 18.9999, 800, 600)},
+       {Rect(10, 20, 800, 600)},
+       {},
+       {none}},
+      {"1.0001 off in width does not pair",
+       {Rect(10, 20, 801.0001, 600)},
+       {Rect(10, 20, 800, 600)},
+       {},
+       {none}},
+      {"1.0001 off in height does not pair",
+       {Rect(10, 20, 800, 598.9999)},
+       {Rect(10, 20, 800, 600)},
+       {},
+       {none}},
+      {"standardized frames compare", {Rect(800, 600, -800, -600)}, {a}, {}, {0}},
+      {"nan never pairs by frame", {Rect(nan, 0, 800, 600)}, {Rect(nan, 0, 800, 600)}, {}, {none}},
       {"nan frame keeps its previous pairing", {Rect(nan, 0, 800, 600)}, {a}, {0}, {0}},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(FramePairing::pair(row.reported, row.among, row.previous), row.expected)
-        << row.name;
+    EXPECT_EQ(FramePairing::pair(row.reported, row.among, row.previous), row.expected) << row.name;
   }
 }
 

@@ -197,8 +197,8 @@ class RectangleSource {
 std::string describe(const Rect& r) {
   std::ostringstream text;
   text.precision(17);
-  text << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", "
-       << r.size.height << ")";
+  text << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height
+       << ")";
   return text.str();
 }
 
@@ -229,8 +229,7 @@ TEST(VisibilityTest, FastWindowShareEqualsPointByPointSamplingOnManyStacks) {
       const auto bits = static_cast<std::uint32_t>(random());
       stack.push_back(window(static_cast<std::int64_t>(bits % 10),
                              bits % 3 == 0 ? source.target() : source.cover(first),
-                             (bits >> 4) % 4 == 0 ? ownPID : otherPID,
-                             (bits >> 6) % 5 == 0 ? 8 : 0,
+                             (bits >> 4) % 4 == 0 ? ownPID : otherPID, (bits >> 6) % 5 == 0 ? 8 : 0,
                              (bits >> 9) % 6 == 0 ? 0.0 : 1.0));
     }
     for (std::int64_t number = 0; number < 11; ++number) {

@@ -56,7 +56,9 @@ TEST(WebAppStartTest, WebHostNeedsAnAbsoluteHttpOrHttpsAddress) {
       {"HTTP://example.com", "example.com"},
       {"https://user:secret@example.com:8443/x?y#z", "example.com"},
       {"https://www.example.com./", "www.example.com"},
-      {"https://b\xc3\xbc" "cher.example/", "xn--bcher-kva.example"},
+      {"https://b\xc3\xbc"
+       "cher.example/",
+       "xn--bcher-kva.example"},
       {"https://[2001:DB8::1]:8080/", "[2001:db8::1]"},
       {"http://192.168.0.1/", "192.168.0.1"},
       {"file:///Users/me/index.html", none},
@@ -104,8 +106,8 @@ TEST(WebAppStartTest, StartAddressIsTheFirstMatchingTextDepthFirstInKeyOrder) {
       {"arrays are not searched",
        {{"Apps", {plist::Array{{Dictionary{{"StartURL", text("in array")}}}}}}},
        none},
-      {"first match is final even when no address", {{"AStartURL", text("nope")},
-                                                      {"BStartURL", text("https://b/")}},
+      {"first match is final even when no address",
+       {{"AStartURL", text("nope")}, {"BStartURL", text("https://b/")}},
        "nope"},
       {"nothing", {{"CFBundleName", text("Mail")}}, none},
   };
@@ -121,7 +123,8 @@ TEST(WebAppStartTest, ChromiumShortcutAddressDecidesWhenItIsAText) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"shortcut", {{"CrAppModeShortcutURL", text("https://Docs.Example.com/")}},
+      {"shortcut",
+       {{"CrAppModeShortcutURL", text("https://Docs.Example.com/")}},
        "docs.example.com"},
       {"file shortcut ends the search",
        {{"CrAppModeShortcutURL", text("file:///tmp/x.html")},

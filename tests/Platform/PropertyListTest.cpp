@@ -46,7 +46,9 @@ std::string binaryDictionary(std::string keyObject) {
   const auto keyOffset = static_cast<char>(bytes.size());
   bytes += keyObject;
   const auto valueOffset = static_cast<char>(bytes.size());
-  bytes += "\x51" "a";
+  bytes +=
+      "\x51"
+      "a";
   const auto table = static_cast<char>(bytes.size());
   bytes += std::string{'\x08', keyOffset, valueOffset};
   bytes += std::string(6, '\0') + "\x01\x01";
@@ -54,8 +56,13 @@ std::string binaryDictionary(std::string keyObject) {
   return bytes;
 }
 
-TEST(PropertyListTest, ReadsAHandMadeBinaryDictionary) {
+TEST(PropertyListTest, ReadsHandMadeBinaryDictionaries) {
   EXPECT_EQ(parseDictionary(binaryDictionary("\x51k")), (Dictionary{{"k", text("a")}}));
+  // The key's length in a following integer object, and a key in UTF-16.
+  EXPECT_EQ(parseDictionary(binaryDictionary(std::string("\x5F\x10\x03key", 6))),
+            (Dictionary{{"key", text("a")}}));
+  EXPECT_EQ(parseDictionary(binaryDictionary(std::string("\x61\x00k", 3))),
+            (Dictionary{{"k", text("a")}}));
 }
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
@@ -72,6 +79,12 @@ TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
       {"signature only", "bplist00"},
       {"truncated binary", good.substr(0, good.size() - 5)},
       {"integer key", binaryDictionary(std::string("\x10\x01", 2))},
+      // The parser's own key reader would abort the process on these.
+      {"key holding a nul", binaryDictionary(std::string("\x53"
+                                                         "a\0b",
+                                                         4))},
+      {"utf-16 key holding a nul", binaryDictionary(std::string("\x61\x00\x00", 3))},
+      {"key longer than the document", binaryDictionary(std::string("\x5F\x10\x7Fk", 4))},
       {"binary trailer pointing outside", good.substr(0, good.size() - 1) + "\x7F"},
   };
   for (const Case& c : cases) {
