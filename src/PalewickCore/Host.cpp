@@ -124,7 +124,10 @@ std::optional<std::string> idnaAscii(std::string_view name) {
 std::optional<std::string> ip6Text(const UriIp6& address) {
   char text[INET6_ADDRSTRLEN] = {};
   if (inet_ntop(AF_INET6, address.data, text, sizeof text) == nullptr) return std::nullopt;
-  return "[" + std::string(text) + "]";
+  std::string bracketed = "[";
+  bracketed.append(text);
+  bracketed.push_back(']');
+  return bracketed;
 }
 
 // The host of a parsed address, in the form browsers report: IPv6 literals bracketed in their
