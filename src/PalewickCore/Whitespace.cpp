@@ -6,8 +6,8 @@
 namespace palewick {
 
 bool Whitespace::isTrimmed(char32_t scalar) {
-  if (scalar == 0x09 || (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 ||
-      scalar == 0x2028 || scalar == 0x2029) {
+  if (scalar == 0x09 || (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 ||
+      scalar == 0x2029) {
     return true;
   }
   return u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
@@ -32,8 +32,8 @@ std::string Whitespace::trimmed(std::string_view text) {
     if (scalar < 0 || !isTrimmed(static_cast<char32_t>(scalar))) break;
     end = previous;
   }
-  return std::string(text.substr(static_cast<std::size_t>(start),
-                                 static_cast<std::size_t>(end - start)));
+  return std::string(
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 }  // namespace palewick

@@ -18,12 +18,14 @@ TEST(DayOffTest, ValidateRefusesDatesThatDoNotExist) {
     bool real;
   };
   const Case cases[] = {
-      {2, 29, std::nullopt, true}, {2, 29, 2023, false}, {2, 29, 2024, true},
-      {2, 29, 1900, false},        {2, 29, 2000, true},  {4, 31, std::nullopt, false},
-      {4, 30, std::nullopt, true}, {12, 31, 2025, true}, {13, 1, std::nullopt, false},
-      {0, 1, std::nullopt, false}, {1, 0, std::nullopt, false},
-      {1, 32, std::nullopt, false}, {-1, -1, std::nullopt, false},
-      {INT64_MAX, INT64_MAX, INT64_MIN, false}, {1, 1, INT64_MAX, false},
+      {2, 29, std::nullopt, true},   {2, 29, 2023, false},
+      {2, 29, 2024, true},           {2, 29, 1900, false},
+      {2, 29, 2000, true},           {4, 31, std::nullopt, false},
+      {4, 30, std::nullopt, true},   {12, 31, 2025, true},
+      {13, 1, std::nullopt, false},  {0, 1, std::nullopt, false},
+      {1, 0, std::nullopt, false},   {1, 32, std::nullopt, false},
+      {-1, -1, std::nullopt, false}, {INT64_MAX, INT64_MAX, INT64_MIN, false},
+      {1, 1, INT64_MAX, false},
   };
   for (const auto& c : cases) {
     const DayOff dayOff{Uuid::random(), "Holiday", c.month, c.day, c.year};

@@ -36,8 +36,20 @@ TEST(HostTest, NormalizeTurnsTypedHostsAndAddressesIntoBareLowerCaseHosts) {
 
 TEST(HostTest, NormalizeFindsNoHostInTextsThatNameNone) {
   const char* const cases[] = {
-      "", "   ", "...", " . . ", "a b.c", "a.b.c/some path", "file:///etc/hosts", "https://",
-      "https://:80/", "a.b.c:port", "http://[not-an-address]/", "a\tb.c", "%", "a.b.c%zz",
+      "",
+      "   ",
+      "...",
+      " . . ",
+      "a b.c",
+      "a.b.c/some path",
+      "file:///etc/hosts",
+      "https://",
+      "https://:80/",
+      "a.b.c:port",
+      "http://[not-an-address]/",
+      "a\tb.c",
+      "%",
+      "a.b.c%zz",
       "https://[v1.future]/",
   };
   for (const char* text : cases) {
@@ -54,8 +66,10 @@ TEST(HostTest, NormalizeWritesInternationalHostsInTheirIdnaAsciiForm) {
       {"пример.рф", "xn--e1afmkfd.xn--p1ai"},
       {"xn--bcher-kva.de", "xn--bcher-kva.de"},
       {"ｅｘａｍｐｌｅ.com", "example.com"},  // full-width letters map to ASCII
-      {"b\xC3\xBC\xFF" "cher.de", std::nullopt},  // invalid UTF-8
-      {"a\uE000b.com", std::nullopt},             // a character IDNA disallows
+      {"b\xC3\xBC\xFF"
+       "cher.de",
+       std::nullopt},                  // invalid UTF-8
+      {"a\uE000b.com", std::nullopt},  // a character IDNA disallows
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Host::normalize(c.text), c.expected) << c.text;
@@ -97,8 +111,8 @@ TEST(HostTest, NormalizeKeepsIpv6LiteralsBracketedInTheirShortestForm) {
 // stop, which the rule set refuses to add).
 TEST(HostTest, NormalizedHostsNormalizeToThemselves) {
   const char* const texts[] = {
-      "Bücher.de",        "https://%41.b.c/", "[2001:DB8::1]", "user@A.B.C:1/x", "пример.рф",
-      "127.0.0.1",        "a-b_c~d.e",        "a!$&'()*+,;=.b", "ｅｘａｍｐｌｅ.com",
+      "Bücher.de", "https://%41.b.c/", "[2001:DB8::1]",  "user@A.B.C:1/x",     "пример.рф",
+      "127.0.0.1", "a-b_c~d.e",        "a!$&'()*+,;=.b", "ｅｘａｍｐｌｅ.com",
   };
   for (const char* text : texts) {
     const auto host = Host::normalize(text);
@@ -123,9 +137,8 @@ TEST(HostTest, MatchesFollowsLabelBoundaries) {
     bool matches;
   };
   const Case cases[] = {
-      {"a.b.c", "b.c", true}, {"b.c", "b.c", true},   {"ab.c", "b.c", false},
-      {"b.c", "a.b.c", false}, {"x.a.b.c", "c", true}, {"b.c", "", false},
-      {".b.c", "b.c", true},
+      {"a.b.c", "b.c", true}, {"b.c", "b.c", true}, {"ab.c", "b.c", false}, {"b.c", "a.b.c", false},
+      {"x.a.b.c", "c", true}, {"b.c", "", false},   {".b.c", "b.c", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Host::matches(c.host, c.rule), c.matches) << c.host << " / " << c.rule;
@@ -134,7 +147,7 @@ TEST(HostTest, MatchesFollowsLabelBoundaries) {
 
 TEST(HostTest, CharacterCountCountsGraphemeClusters) {
   EXPECT_EQ(Host::characterCount("a.b.c"), 5u);
-  EXPECT_EQ(Host::characterCount("bu\u0308cher"), 6u);        // u + combining diaeresis
+  EXPECT_EQ(Host::characterCount("bu\u0308cher"), 6u);          // u + combining diaeresis
   EXPECT_EQ(Host::characterCount("\U0001F1E9\U0001F1EA"), 1u);  // one flag
   EXPECT_EQ(Host::characterCount("\r\n"), 1u);
 }

@@ -12,13 +12,14 @@ namespace palewick {
 namespace {
 
 SiteRule webRule(std::string host) {
-  return SiteRule{Uuid::random(), std::move(host), std::nullopt, true,
-                  SiteSettings::forNewSites(), SitePin::followSettings};
+  return SiteRule{
+      Uuid::random(),         std::move(host), std::nullopt, true, SiteSettings::forNewSites(),
+      SitePin::followSettings};
 }
 
 SiteRule appRule(std::string bundleID, std::optional<std::string> name) {
-  return SiteRule{Uuid::random(), "app:" + bundleID, std::move(name), true,
-                  SiteSettings::forNewSites(), SitePin::followSettings};
+  return SiteRule{Uuid::random(), "app:" + bundleID,           std::move(name),
+                  true,           SiteSettings::forNewSites(), SitePin::followSettings};
 }
 
 std::optional<RuleError> errorOf(const std::function<void()>& action) {
@@ -31,7 +32,8 @@ std::optional<RuleError> errorOf(const std::function<void()>& action) {
 }
 
 SiteSettings ownSettings() {
-  return SiteSettings{ActiveHours{{9, 0}, {17, 0}}, {Weekday::monday},
+  return SiteSettings{ActiveHours{{9, 0}, {17, 0}},
+                      {Weekday::monday},
                       GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::session),
                       StayGray::untilChromeQuits()};
 }
@@ -81,8 +83,7 @@ TEST(RuleSetTest, AddSiteStoresTheNormalizedHostAndRefusesEverySpellingOfItAgain
 TEST(RuleSetTest, AddAppTrimsTheNameButNotTheIdentifier) {
   RuleSet rules = RuleSet::fresh();
   EXPECT_EQ(rules.addApp("com.apple.Safari", "\t Safari \n").name, "Safari");
-  EXPECT_EQ(errorOf([&] { rules.addApp("com.apple.Safari", "Other"); }),
-            RuleError::duplicateApp());
+  EXPECT_EQ(errorOf([&] { rules.addApp("com.apple.Safari", "Other"); }), RuleError::duplicateApp());
   EXPECT_EQ(rules.addApp("com.apple.safari", "Lower").host, "app:com.apple.safari");
   EXPECT_EQ(errorOf([&] { rules.addApp("com.example.x", " \u3000 "); }), RuleError::invalidApp());
   EXPECT_EQ(errorOf([&] { rules.addApp(" com.example.x", "X"); }), RuleError::invalidApp());
@@ -120,8 +121,7 @@ TEST(RuleSetTest, ValidateReportsTheFirstProblemInItsOrder) {
   SiteRule namedWeb = webRule("a.com");
   namedWeb.name = "";
   RuleSet badDayOff = RuleSet::fresh();
-  badDayOff.daysOff = {DayOff{Uuid::random(), "Fine", 1, 1},
-                       DayOff{Uuid::random(), "Bad", 4, 31}};
+  badDayOff.daysOff = {DayOff{Uuid::random(), "Fine", 1, 1}, DayOff{Uuid::random(), "Bad", 4, 31}};
 
   struct Case {
     const char* what;
@@ -138,8 +138,7 @@ TEST(RuleSetTest, ValidateReportsTheFirstProblemInItsOrder) {
       {"trailing full stop", withSites({webRule("a.com.")}), RuleError::invalidHost()},
       {"empty host", withSites({webRule("")}), RuleError::invalidHost()},
       {"web rule with an empty name", withSites({namedWeb}), RuleError::invalidHost()},
-      {"app without a name", withSites({appRule("com.x", std::nullopt)}),
-       RuleError::invalidApp()},
+      {"app without a name", withSites({appRule("com.x", std::nullopt)}), RuleError::invalidApp()},
       {"app with a blank name", withSites({appRule("com.x", " \n")}), RuleError::invalidApp()},
       {"app key alone", withSites({appRule("", "X")}), RuleError::invalidApp()},
       {"app with a slash", withSites({appRule("com/x", "X")}), RuleError::invalidApp()},
@@ -148,12 +147,12 @@ TEST(RuleSetTest, ValidateReportsTheFirstProblemInItsOrder) {
       {"duplicate app", withSites({appRule("com.x", "X"), appRule("com.x", "Y")}),
        RuleError::duplicateApp()},
       {"key error before a later duplicate",
-       withSites({webRule("a.com"), webRule("A.com"), webRule("a.com")}),
-       RuleError::invalidHost()},
-      {"web host and app key never collide",
-       withSites({webRule("com.x"), appRule("com.x", "X")}), std::nullopt},
+       withSites({webRule("a.com"), webRule("A.com"), webRule("a.com")}), RuleError::invalidHost()},
+      {"web host and app key never collide", withSites({webRule("com.x"), appRule("com.x", "X")}),
+       std::nullopt},
       {"parent and child domains", withSites({webRule("b.c"), webRule("a.b.c")}), std::nullopt},
-      {"bad own settings", badOwnSettings, RuleError::invalidSettings("Pick minutes, opens, or both.")},
+      {"bad own settings", badOwnSettings,
+       RuleError::invalidSettings("Pick minutes, opens, or both.")},
       {"stale copy of the defaults", staleCopy, std::nullopt},
       {"bad day off", badDayOff, RuleError::invalidSettings("Bad is not a real date.")},
   };
@@ -190,15 +189,16 @@ TEST(RuleSetTest, FailedChangesLeaveTheRulesAsTheyWere) {
   SiteSettings bad = ownSettings();
   bad.hours = ActiveHours{{24, 0}, {1, 0}};
 
-  EXPECT_EQ(errorOf([&] { rules.updateSettings(Uuid::random(), bad); }),
-            RuleError::unknownSite());
+  EXPECT_EQ(errorOf([&] { rules.updateSettings(Uuid::random(), bad); }), RuleError::unknownSite());
   EXPECT_EQ(errorOf([&] { rules.updateSettings(site.id, bad); }),
             RuleError::invalidSettings("Use an hour from 0 to 23 and a minute from 0 to 59."));
   EXPECT_EQ(errorOf([&] { rules.setPin(Uuid::random(), SitePin::showInColor); }),
             RuleError::unknownSite());
   EXPECT_EQ(errorOf([&] { rules.resetToNewSiteDefaults(Uuid::random()); }),
             RuleError::unknownSite());
-  EXPECT_EQ(errorOf([&] { rules.addDayOff(DayOff{Uuid::random(), "X", 2, 30}); }),
+  EXPECT_EQ(errorOf([&] {
+              rules.addDayOff(DayOff{Uuid::random(), "X", 2, 30});
+            }),
             RuleError::invalidSettings("X is not a real date."));
   rules.removeSite(Uuid::random());
   rules.removeDayOff(Uuid::random());

@@ -12,8 +12,9 @@ namespace palewick {
 namespace {
 
 SiteRule rule(std::string host) {
-  return SiteRule{Uuid::random(), std::move(host), std::nullopt, true,
-                  SiteSettings::forNewSites(), SitePin::followSettings};
+  return SiteRule{
+      Uuid::random(),         std::move(host), std::nullopt, true, SiteSettings::forNewSites(),
+      SitePin::followSettings};
 }
 
 std::optional<Uuid> idOf(const std::optional<SiteRule>& found) {
@@ -40,8 +41,8 @@ TEST(SiteLookupTest, GivesTheSameRuleAsTheRuleSetForEveryKey) {
     RuleSet rules = RuleSet::fresh();
     std::uniform_int_distribution<int> size(0, 12);
     for (int i = size(random); i > 0; --i) {
-      rules.sites.push_back(rule(random() % 5 == 0 ? "app:" + randomHost(random, 2)
-                                                   : randomHost(random, 3)));
+      rules.sites.push_back(
+          rule(random() % 5 == 0 ? "app:" + randomHost(random, 2) : randomHost(random, 3)));
     }
     const SiteLookup lookup(rules.sites);
     for (int query = 0; query < 30; ++query) {

@@ -40,8 +40,8 @@ TEST(SiteSettingsTest, ValidateReportsTheFirstFailingCheckWordForWord) {
     SiteSettings settings;
     std::optional<std::string> message;
   };
-  const auto afterLimit = [](std::optional<std::int64_t> minutes,
-                             std::optional<std::int64_t> opens, CountPeriod per) {
+  const auto afterLimit = [](std::optional<std::int64_t> minutes, std::optional<std::int64_t> opens,
+                             CountPeriod per) {
     return GrayTrigger::afterLimit(minutes, opens, per);
   };
   const Case cases[] = {
@@ -53,8 +53,9 @@ TEST(SiteSettingsTest, ValidateReportsTheFirstFailingCheckWordForWord) {
       {"start minute -1", withHours({1, -1}, {2, 0}), hoursMessage},
       {"end hour -1", withHours({1, 0}, {-1, 0}), hoursMessage},
       {"bad hours before a bad trigger",
-       SiteSettings{ActiveHours{{25, 0}, {1, 0}}, {}, afterLimit(std::nullopt, std::nullopt,
-                                                                CountPeriod::day),
+       SiteSettings{ActiveHours{{25, 0}, {1, 0}},
+                    {},
+                    afterLimit(std::nullopt, std::nullopt, CountPeriod::day),
                     StayGray::forMinutes(0)},
        hoursMessage},
       {"no limit per hour", with(afterLimit(std::nullopt, std::nullopt, CountPeriod::hour)),
@@ -65,18 +66,18 @@ TEST(SiteSettingsTest, ValidateReportsTheFirstFailingCheckWordForWord) {
       {"opens 0 alone", with(afterLimit(std::nullopt, 0, CountPeriod::hour)),
        "Opens need to be at least 1."},
       {"minutes -5 alone", with(afterLimit(-5, std::nullopt, CountPeriod::day)), minutesMessage},
-      {"bad trigger before a bad stay", with(afterLimit(std::nullopt, 0, CountPeriod::day),
-                                             StayGray::forMinutes(0)),
+      {"bad trigger before a bad stay",
+       with(afterLimit(std::nullopt, 0, CountPeriod::day), StayGray::forMinutes(0)),
        "Opens need to be at least 1."},
       {"right away for 0 minutes", with(GrayTrigger::rightAway(), StayGray::forMinutes(0)),
        minutesMessage},
       {"right away for 1 minute", with(GrayTrigger::rightAway(), StayGray::forMinutes(1)),
        std::nullopt},
-      {"huge limits", with(afterLimit(INT64_MAX, INT64_MAX, CountPeriod::hour),
-                           StayGray::forMinutes(INT64_MAX)),
+      {"huge limits",
+       with(afterLimit(INT64_MAX, INT64_MAX, CountPeriod::hour), StayGray::forMinutes(INT64_MAX)),
        std::nullopt},
-      {"right away, no days", SiteSettings{std::nullopt, {}, GrayTrigger::rightAway(),
-                                           StayGray::untilLeave()},
+      {"right away, no days",
+       SiteSettings{std::nullopt, {}, GrayTrigger::rightAway(), StayGray::untilLeave()},
        std::nullopt},
   };
   for (const auto& c : cases) {

@@ -12,9 +12,9 @@ TEST(WeekdayTest, FromGivesTheWeekdayWhateverTheFirstDayOfTheWeek) {
     int day;  // of March 2025; the 9th is a Sunday
     Weekday weekday;
   };
-  const Case cases[] = {{9, Weekday::sunday},     {10, Weekday::monday}, {11, Weekday::tuesday},
-                        {12, Weekday::wednesday}, {13, Weekday::thursday},
-                        {14, Weekday::friday},    {15, Weekday::saturday}};
+  const Case cases[] = {{9, Weekday::sunday},     {10, Weekday::monday},   {11, Weekday::tuesday},
+                        {12, Weekday::wednesday}, {13, Weekday::thursday}, {14, Weekday::friday},
+                        {15, Weekday::saturday}};
   for (const auto& c : cases) {
     const Date noon = *us.date(2025, 3, c.day) + 12 * 3600;
     EXPECT_EQ(weekdayFrom(noon, us), c.weekday) << c.day;
