@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
+
 namespace palewick {
 
 bool Whitespace::isTrimmed(char32_t scalar) {
@@ -14,6 +16,8 @@ bool Whitespace::isTrimmed(char32_t scalar) {
 }
 
 std::string Whitespace::trimmed(std::string_view text) {
+  // ICU walks texts with 32-bit offsets; no host or name comes near that size.
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return std::string(text);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   int32_t start = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 namespace palewick {
@@ -128,6 +129,32 @@ TEST(HostTest, NormalizeSurvivesArbitraryBytes) {
   EXPECT_EQ(Host::normalize(std::string("a\0b.c", 5)), std::nullopt);
   EXPECT_EQ(Host::normalize(std::string(100000, ' ')), std::nullopt);
   EXPECT_EQ(Host::normalize(std::string(100000, 'a')), std::string(100000, 'a'));
+}
+
+// Random texts built from the pieces addresses are made of, plus stray bytes.
+TEST(HostTest, EveryHostNormalizeGivesReadsBackAsItselfUnlessItEndsInAFullStop) {
+  static const char* const pieces[] = {
+      "a",     "B",      "ü",      "xn--",   "-",    ".",       "..",
+      ":",     "//",     "://",    "/",      "@",    "%",       "%4",
+      "%41",   "%C3%BC", "[",      "]",      "::1",  "1.2.3.4", "?",
+      "#",     " ",      "\t",     "_",      "~",    "!",       "'",
+      "(",     "*",      ",",      ";",      "=",    "&",       "\xE3\x80\x82",
+      "\xFF",  "ß",      "İ",      "\u200D", "http", "https:",  "ftp://",
+      "file:", "\u00A0", "\u0301",
+  };
+  int checked = 0;
+  std::mt19937 random(42);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int count = static_cast<int>(random() % 8); count >= 0; --count)
+      text += pieces[pick(random)];
+    const auto host = Host::normalize(text);
+    if (!host || host->ends_with('.')) continue;
+    ++checked;
+    EXPECT_EQ(Host::normalize(*host), host) << text;
+  }
+  EXPECT_GT(checked, 2000);
 }
 
 TEST(HostTest, MatchesFollowsLabelBoundaries) {

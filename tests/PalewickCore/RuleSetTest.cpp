@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "PalewickCore/RuleError.h"
@@ -158,6 +159,54 @@ TEST(RuleSetTest, ValidateReportsTheFirstProblemInItsOrder) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf([&] { c.rules.validate(); }), c.error) << c.what;
+  }
+}
+
+TEST(RuleSetTest, ValidateJudgesArbitraryRuleSetsWithoutCrashing) {
+  std::mt19937_64 random(7);
+  const auto anyText = [&] {
+    std::string text;
+    for (auto length = random() % 12; length > 0; --length) {
+      text += static_cast<char>(random() % 3 == 0 ? random() % 256 : 'a' + random() % 26);
+    }
+    return random() % 4 == 0 ? "app:" + text : text;
+  };
+  const auto anyInteger = [&]() -> std::int64_t {
+    switch (random() % 3) {
+      case 0:
+        return static_cast<std::int64_t>(random());
+      case 1:
+        return INT64_MIN;
+      default:
+        return static_cast<std::int64_t>(random() % 70) - 5;
+    }
+  };
+  const auto anySettings = [&] {
+    SiteSettings settings(ActiveHours{{anyInteger(), anyInteger()}, {anyInteger(), anyInteger()}},
+                          {},
+                          GrayTrigger::afterLimit(anyInteger(), anyInteger(), CountPeriod::session),
+                          StayGray::forMinutes(anyInteger()));
+    if (random() % 2 == 0) settings.hours.reset();
+    return settings;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    RuleSet rules = RuleSet::fresh();
+    if (round % 50 == 0) rules.schemaVersion = anyInteger();
+    if (round % 3 == 0) rules.newSiteDefaults = anySettings();
+    for (auto count = random() % 4; count > 0; --count) {
+      std::optional<std::string> name;
+      if (random() % 2 == 0) name = anyText();
+      rules.sites.emplace_back(Uuid::random(), anyText(), name, random() % 2 == 0, anySettings(),
+                               SitePin::followSettings);
+    }
+    if (round % 2 == 0) {
+      rules.daysOff.emplace_back(Uuid::random(), anyText(), anyInteger(), anyInteger(),
+                                 anyInteger());
+    }
+    try {
+      rules.validate();
+    } catch (const RuleError&) {
+    }
   }
 }
 
