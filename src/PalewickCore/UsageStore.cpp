@@ -112,7 +112,10 @@ std::string UsageStore::encode(const UsageHistory& history) {
 }
 
 UsageHistory UsageStore::decode(std::string_view bytes) {
-  const json::Value top = json::parse(bytes);
+  return decodeDocument(json::parse(bytes));
+}
+
+UsageHistory UsageStore::decodeDocument(const json::Value& top) {
   json::asObject(top, "history");
   UsageHistory history;
   history.schemaVersion = json::requiredInteger(top, "schemaVersion");
@@ -127,9 +130,9 @@ UsageHistory UsageStore::decode(std::string_view bytes) {
   return history;
 }
 
-std::optional<std::int64_t> UsageStore::schemaVersion(std::string_view bytes) {
+std::optional<std::int64_t> UsageStore::schemaVersion(const json::Value& document) {
   try {
-    return json::requiredInteger(json::asObject(json::parse(bytes), "history"), "schemaVersion");
+    return json::requiredInteger(json::asObject(document, "history"), "schemaVersion");
   } catch (const json::JsonError&) {
     return std::nullopt;
   }
@@ -139,15 +142,24 @@ UsageStore::Loaded UsageStore::load() const {
   const fs::path file = fileURL();
   if (!fileSystem_->exists(file)) return {};
   const std::string bytes = fileSystem_->readFile(file);
-  if (const auto version = schemaVersion(bytes);
-      version && *version > UsageHistory::currentSchemaVersion) {
-    throw UsageStoreError::newerSchema(*version);
-  }
+  // Parsed once: the version probe and the decoding both read the same document.
+  std::optional<json::Value> document;
   try {
-    UsageHistory history = decode(bytes);
-    if (history.schemaVersion == UsageHistory::currentSchemaVersion) return {std::move(history)};
+    document = json::parse(bytes);
   } catch (const json::JsonError&) {
-    // Unusable: set aside below.
+    // No JSON: set aside below.
+  }
+  if (document) {
+    if (const auto version = schemaVersion(*document);
+        version && *version > UsageHistory::currentSchemaVersion) {
+      throw UsageStoreError::newerSchema(*version);
+    }
+    try {
+      UsageHistory history = decodeDocument(*document);
+      if (history.schemaVersion == UsageHistory::currentSchemaVersion) return {std::move(history)};
+    } catch (const json::JsonError&) {
+      // Not the history's form: set aside below.
+    }
   }
   const fs::path broken = brokenFileURL();
   if (fileSystem_->exists(broken)) fileSystem_->removeFile(broken);

@@ -5,13 +5,16 @@
 // file from a newer version is refused and left as it lies. Holds nothing but the folder;
 // every call works on the files directly. A value owned by the usage keeper, main thread.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "PalewickCore/UsageHistory.h"
 #include "PalewickCore/UsageStoreError.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Json.h"
 
 namespace palewick {
 
@@ -48,7 +51,9 @@ class UsageStore {
   static UsageHistory decode(std::string_view bytes);
 
  private:
-  static std::optional<std::int64_t> schemaVersion(std::string_view bytes);
+  // The top-level "schemaVersion" when the document is an object holding an integer there.
+  static std::optional<std::int64_t> schemaVersion(const json::Value& document);
+  static UsageHistory decodeDocument(const json::Value& document);
 
   std::filesystem::path directory_;
   FileSystem* fileSystem_;
