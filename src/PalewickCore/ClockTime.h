@@ -1,0 +1,26 @@
+#pragma once
+
+// A time of day, hour and minute, and the one test whether a moment lies inside a span of the
+// day. Accepts any integers; the ranges are enforced where clock times enter a rule. A plain
+// value; any thread.
+
+#include <cstdint>
+
+#include "Platform/Calendar.h"
+#include "Platform/Date.h"
+
+namespace palewick {
+
+struct ClockTime {
+  std::int64_t hour = 0;
+  std::int64_t minute = 0;
+
+  // Called on the start of a span: whether `now`, read to the minute in `calendar`'s time zone,
+  // lies in [this, end). A start after the end runs past midnight; equal ends contain nothing.
+  // False when the calendar cannot place `now`.
+  bool contains(Date now, const Calendar& calendar, ClockTime end) const;
+
+  bool operator==(const ClockTime&) const = default;
+};
+
+}  // namespace palewick

@@ -1,0 +1,24 @@
+#pragma once
+
+// The period in which a limit's minutes and opens are counted. Any thread.
+
+#include <array>
+#include <string_view>
+
+#include "PalewickCore/RawValue.h"
+
+namespace palewick {
+
+enum class CountPeriod { hour, day, session };
+
+// In this order: hour, day, session.
+inline constexpr std::array<CountPeriod, 3> countPeriodAllCases = {
+    CountPeriod::hour, CountPeriod::day, CountPeriod::session};
+
+// "hour", "day", "session".
+std::string_view rawValue(CountPeriod period);
+
+template <>
+std::optional<CountPeriod> fromRawValue<CountPeriod>(std::string_view text);
+
+}  // namespace palewick

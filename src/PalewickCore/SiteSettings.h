@@ -1,0 +1,39 @@
+#pragma once
+
+// When and how one listed site or app turns gray: its weekdays and active hours, its trigger
+// and how long it stays gray, with the built-in defaults and the validation whose sentences
+// the user sees. A plain value; any thread.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+#include "PalewickCore/ActiveHours.h"
+#include "PalewickCore/GrayTrigger.h"
+#include "PalewickCore/StayGray.h"
+#include "PalewickCore/Weekday.h"
+
+namespace palewick {
+
+struct SiteSettings {
+  // Absent: all day.
+  std::optional<ActiveHours> hours;
+  // May be empty: the rule then never applies.
+  std::set<Weekday> days;
+  GrayTrigger trigger;
+  StayGray stayGray;
+
+  // No hours, all seven days, after 3 opens per hour, stay gray until leave.
+  static SiteSettings forNewSites();
+  // The opens limit the rule editor sets when a limit is switched on.
+  static constexpr std::int64_t defaultOpens = 3;
+  // The minutes the rule editor shows and sets for a minutes limit or stay without a number.
+  static constexpr std::int64_t defaultMinutes = 10;
+
+  // Throws RuleError::invalidSettings with the first failing check's sentence.
+  void validate() const;
+
+  bool operator==(const SiteSettings&) const = default;
+};
+
+}  // namespace palewick

@@ -1,0 +1,56 @@
+#include "PalewickCore/Weekday.h"
+
+namespace palewick {
+
+std::set<Weekday> weekdayAll() { return {weekdayAllCases.begin(), weekdayAllCases.end()}; }
+
+std::string_view rawValue(Weekday day) {
+  switch (day) {
+    case Weekday::monday:
+      return "monday";
+    case Weekday::tuesday:
+      return "tuesday";
+    case Weekday::wednesday:
+      return "wednesday";
+    case Weekday::thursday:
+      return "thursday";
+    case Weekday::friday:
+      return "friday";
+    case Weekday::saturday:
+      return "saturday";
+    case Weekday::sunday:
+      return "sunday";
+  }
+  return {};
+}
+
+template <>
+std::optional<Weekday> fromRawValue<Weekday>(std::string_view text) {
+  for (Weekday day : weekdayAllCases) {
+    if (rawValue(day) == text) return day;
+  }
+  return std::nullopt;
+}
+
+int calendarWeekdayNumber(Weekday day) {
+  // Monday is 2, ... Saturday 7, Sunday 1.
+  return day == Weekday::sunday ? 1 : static_cast<int>(day) + 2;
+}
+
+std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar) {
+  const auto parts = calendar.components(date);
+  if (!parts) return std::nullopt;
+  for (Weekday day : weekdayAllCases) {
+    if (calendarWeekdayNumber(day) == parts->weekday) return day;
+  }
+  return std::nullopt;
+}
+
+std::string shortName(Weekday day, const Calendar& calendar) {
+  // The calendar's list begins with Sunday, so its index is the weekday number less one.
+  const auto names = calendar.shortWeekdayNames();
+  const auto index = static_cast<std::size_t>(calendarWeekdayNumber(day) - 1);
+  return index < names.size() ? names[index] : std::string();
+}
+
+}  // namespace palewick
