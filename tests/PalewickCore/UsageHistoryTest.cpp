@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace palewick {
+
+// Readable failures; found by argument lookup in the namespace of the history.
+static void PrintTo(const UsageHistory::Totals& t, std::ostream* out) {
+  *out << "{seconds " << t.seconds << ", graySeconds " << t.graySeconds << ", visits " << t.visits
+       << ", grayLeft " << t.grayLeft << ", grayStayed " << t.grayStayed << "}";
+}
+
 namespace {
 
 Date local(const Calendar& calendar, long year, long month, long day, int hh = 0, int mm = 0) {

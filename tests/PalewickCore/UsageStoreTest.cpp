@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,13 @@
 #include "Support/Sandbox.h"
 
 namespace palewick {
+
+// Readable failures; found by argument lookup in the namespace of the history.
+static void PrintTo(const UsageHistory::Totals& t, std::ostream* out) {
+  *out << "{seconds " << t.seconds << ", graySeconds " << t.graySeconds << ", visits " << t.visits
+       << ", grayLeft " << t.grayLeft << ", grayStayed " << t.grayStayed << "}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
