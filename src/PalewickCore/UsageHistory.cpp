@@ -1,6 +1,6 @@
 #include "PalewickCore/UsageHistory.h"
 
-#include <iterator>
+#include <string>
 
 namespace palewick {
 
