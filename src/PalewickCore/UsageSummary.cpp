@@ -96,9 +96,8 @@ double sortRank(double seconds) {
 
 }  // namespace
 
-UsageSummary UsageSummary::make(const UsageHistory& history,
-                                const std::vector<std::string>& hosts, Date now,
-                                const Calendar& calendar) {
+UsageSummary UsageSummary::make(const UsageHistory& history, const std::vector<std::string>& hosts,
+                                Date now, const Calendar& calendar) {
   const LocalDays local(calendar);
 
   const std::set<std::string> keySet(hosts.begin(), hosts.end());
@@ -183,10 +182,9 @@ UsageSummary UsageSummary::make(const UsageHistory& history,
     if (kept) summary.sites.push_back(std::move(row));
   }
   // The rows arrive in key order, so a stable sort on seconds alone breaks ties by key.
-  std::stable_sort(summary.sites.begin(), summary.sites.end(),
-                   [](const SiteRow& a, const SiteRow& b) {
-                     return sortRank(a.seconds) > sortRank(b.seconds);
-                   });
+  std::stable_sort(
+      summary.sites.begin(), summary.sites.end(),
+      [](const SiteRow& a, const SiteRow& b) { return sortRank(a.seconds) > sortRank(b.seconds); });
 
   summary.lines = summary.describe(calendar);
   return summary;
@@ -256,9 +254,9 @@ std::string UsageSummary::timeLine() const {
   const std::string average =
       a >= 60 ? "about " + duration(a) + " a day" : std::string("under 1m a day");
   const Difference d = difference(wholeMinutes(a), wholeMinutes(b));
-  const std::string change = d.sign == 0 ? std::string("the same as")
-                                         : minutesText(d.magnitude) +
-                                               (d.sign > 0 ? " more than" : " less than");
+  const std::string change =
+      d.sign == 0 ? std::string("the same as")
+                  : minutesText(d.magnitude) + (d.sign > 0 ? " more than" : " less than");
   return total + " on your sites, " + average + ", " + change + " the 7 days before.";
 }
 

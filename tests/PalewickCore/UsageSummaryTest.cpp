@@ -43,7 +43,8 @@ TEST(UsageSummaryDurationTest, ShowsWholeMinutesAndHours) {
   }
 }
 
-TEST(UsageSummaryDurationTest, MinuteCountsBeyondSixtyFourBitsPinAtTheLargestAndNotANumberIsNoTime) {
+TEST(UsageSummaryDurationTest,
+     MinuteCountsBeyondSixtyFourBitsPinAtTheLargestAndNotANumberIsNoTime) {
   struct Case {
     double seconds;
     const char* text;
@@ -146,12 +147,14 @@ TEST(UsageSummaryTextTest, TimeLineWithComparisonGivesTheAverageAndItsChange) {
       {80 * minute, 10 * minute, "about 1h 20m a day, 1h 10m more than the 7 days before."},
       {59.5, 0, "under 1m a day, the same as the 7 days before."},
       {60, 0, "about 1m a day, 1m more than the 7 days before."},
-      {infinity, 0, "about 153722867280912930h 7m a day, 153722867280912930h 7m more than the 7 "
-                    "days before."},
+      {infinity, 0,
+       "about 153722867280912930h 7m a day, 153722867280912930h 7m more than the 7 "
+       "days before."},
       {std::nan(""), 0, "under 1m a day, the same as the 7 days before."},
   };
   for (const auto& c : cases) {
-    const auto summary = summaryWith({7, {3 * 3600, 0, 0, 0}, averages(c.average, c.previousAverage)});
+    const auto summary =
+        summaryWith({7, {3 * 3600, 0, 0, 0}, averages(c.average, c.previousAverage)});
     EXPECT_EQ(summary.timeLine(), std::string("3h on your sites, ") + c.ending) << c.average;
   }
 }
@@ -180,8 +183,8 @@ TEST(UsageSummaryTextTest, VisitsLineRoundsDailyAveragesHalvesAwayFromZero) {
       {12, 12, 5, 10, 5, "12 visits, about 2 a day, the same as the 7 days before."},
       {2, 2, 5, 0, 5, "2 visits, under 1 a day, the same as the 7 days before."},
       {1, 1, 5, 10, 5, "1 visit, under 1 a day, 2 fewer than the 7 days before."},
-      {15, 15, 6, 5, 5, "15 visits, about 3 a day, 2 more than the 7 days before."},  // 2.5 -> 3
-      {3, 3, 5, 0, 5, "3 visits, about 1 a day, 1 more than the 7 days before."},    // 0.6 -> 1
+      {15, 15, 6, 5, 5, "15 visits, about 3 a day, 2 more than the 7 days before."},    // 2.5 -> 3
+      {3, 3, 5, 0, 5, "3 visits, about 1 a day, 1 more than the 7 days before."},       // 0.6 -> 1
       {14, 14, 7, 50, 7, "14 visits, about 2 a day, 5 fewer than the 7 days before."},  // 7.14
   };
   for (const auto& c : cases) {
@@ -262,10 +265,9 @@ TEST(UsageSummaryTextTest, LinesWithHistoryAddTimeVisitsAndGrayInThatOrder) {
   summary.current = {20 * minute, 3, 0, 0};
   summary.comparisonStarts = *calendar.date(2027, 3, 1);
   EXPECT_EQ(summary.describe(calendar),
-            (std::vector<std::string>{"Today so far: 1m, 1 visit",
-                                      "Last 2 days: 20m on your sites.", "3 visits.",
-                                      "Not enough gray visits yet.",
-                                      "Comparisons start on Mar 1, 2027"}));
+            (std::vector<std::string>{
+                "Today so far: 1m, 1 visit", "Last 2 days: 20m on your sites.", "3 visits.",
+                "Not enough gray visits yet.", "Comparisons start on Mar 1, 2027"}));
 
   summary.comparisonStarts.reset();
   summary.compared = averages(10 * minute, 10 * minute);
@@ -314,7 +316,6 @@ TEST(UsageSummaryTextTest, DateTextFollowsTheCalendarsLocaleZoneAndSystem) {
   }
 }
 
-
 Date local(const Calendar& calendar, long year, long month, long day, int hour = 0,
            int minutes = 0) {
   return *calendar.date(hour, minutes, *calendar.date(year, month, day));
@@ -330,8 +331,8 @@ class UsageSummaryMakeTest : public ::testing::Test {
   Date dayStart(std::int64_t daysAgo) const { return LocalDays(calendar).start(-daysAgo, now); }
   std::string key(std::int64_t daysAgo) const { return LocalDays(calendar).key(dayStart(daysAgo)); }
 
-  void use(std::int64_t daysAgo, const std::string& host, double seconds,
-           std::int64_t visits = 0, std::int64_t left = 0, std::int64_t stayed = 0) {
+  void use(std::int64_t daysAgo, const std::string& host, double seconds, std::int64_t visits = 0,
+           std::int64_t left = 0, std::int64_t stayed = 0) {
     auto& totals = history.days[key(daysAgo)].sites[host];
     totals.seconds += seconds;
     totals.visits += visits;
@@ -421,8 +422,8 @@ TEST_F(UsageSummaryMakeTest, AveragesDivideByTheCompleteDaysWhileTheWeeksSumEver
   EXPECT_EQ(result.current, (UsageSummary::Period{7 * 600, 7 * 3, 7, 7 * 3}));
   EXPECT_EQ(result.previous, (UsageSummary::Period{7 * 600, 7 * 3, 7, 7 * 3}));
   ASSERT_TRUE(result.compared);
-  EXPECT_EQ(*result.compared, (UsageSummary::Comparison{{5 * 600, 5 * 3, 5, 5 * 3}, 5,
-                                                        {5 * 600, 5 * 3, 5, 5 * 3}, 5}));
+  EXPECT_EQ(*result.compared, (UsageSummary::Comparison{
+                                  {5 * 600, 5 * 3, 5, 5 * 3}, 5, {5 * 600, 5 * 3, 5, 5 * 3}, 5}));
   EXPECT_FALSE(result.comparisonStarts);
   ASSERT_EQ(result.sites.size(), 1u);
   EXPECT_EQ(result.sites[0], (UsageSummary::SiteRow{"example.com", 7 * 600, 7 * 3, 600, 600}));
@@ -444,13 +445,13 @@ TEST_F(UsageSummaryMakeTest, FourCompleteDaysInAWeekGiveNoComparisonUntilTomorro
   const auto result = summary({"example.com"});
   EXPECT_FALSE(result.compared);
   EXPECT_EQ(result.comparisonStarts, local(calendar, 2025, 6, 21));
-  EXPECT_EQ(result.sites,
-            (std::vector<UsageSummary::SiteRow>{{"example.com", 1200, 2, std::nullopt,
-                                                 std::nullopt}}));
-  EXPECT_EQ(result.lines, (std::vector<std::string>{"Today so far: <1m, 0 visits",
-                                                    "20m on your sites in the last 7 days.",
-                                                    "2 visits.", "Not enough gray visits yet.",
-                                                    "Comparisons start on Jun 21, 2025"}));
+  EXPECT_EQ(
+      result.sites,
+      (std::vector<UsageSummary::SiteRow>{{"example.com", 1200, 2, std::nullopt, std::nullopt}}));
+  EXPECT_EQ(result.lines,
+            (std::vector<std::string>{
+                "Today so far: <1m, 0 visits", "20m on your sites in the last 7 days.", "2 visits.",
+                "Not enough gray visits yet.", "Comparisons start on Jun 21, 2025"}));
   EXPECT_EQ(result.menuLine(), "Last 7 days: 20m on your sites…");
 }
 
@@ -479,8 +480,8 @@ TEST_F(UsageSummaryMakeTest, RowsListTheWeeksListedKeysByTimeThenByKey) {
   use(9, "before.com", 500, 1);
   use(3, "unlisted.com", 9000, 9);
   use(0, "unlisted.com", 9000, 9);
-  const std::vector<std::string> hosts = {"b.com", "today.com", "a.com", "before.com", "b.com",
-                                          "app:com.example.Mail"};
+  const std::vector<std::string> hosts = {"b.com",      "today.com", "a.com",
+                                          "before.com", "b.com",     "app:com.example.Mail"};
 
   const auto withComparison = summary(hosts);
   ASSERT_TRUE(withComparison.compared);
@@ -500,12 +501,12 @@ TEST_F(UsageSummaryMakeTest, RowsListTheWeeksListedKeysByTimeThenByKey) {
   history.began = dayStart(3);
   const auto withoutComparison = summary(hosts);
   ASSERT_FALSE(withoutComparison.compared);
-  EXPECT_EQ(withoutComparison.sites, (std::vector<UsageSummary::SiteRow>{
-                                         {"a.com", 1200, 4, std::nullopt, std::nullopt},
-                                         {"app:com.example.Mail", 600, 3, std::nullopt,
-                                          std::nullopt},
-                                         {"b.com", 600, 1, std::nullopt, std::nullopt},
-                                     }));
+  EXPECT_EQ(withoutComparison.sites,
+            (std::vector<UsageSummary::SiteRow>{
+                {"a.com", 1200, 4, std::nullopt, std::nullopt},
+                {"app:com.example.Mail", 600, 3, std::nullopt, std::nullopt},
+                {"b.com", 600, 1, std::nullopt, std::nullopt},
+            }));
 }
 
 TEST_F(UsageSummaryMakeTest, WeekBeforeGrayFiguresCoverOnlyItsCompleteDays) {
@@ -594,8 +595,7 @@ TEST(UsageSummaryClockChangeTest, WeeksFollowLocalDaysAcrossAClockChange) {
   const Calendar newYork = Calendar::make("America/New_York", "en_US");
   const Case cases[] = {
       // Clocks forward on 2025-03-30.
-      {"Europe/Berlin", local(berlin, 2025, 4, 5, 0, 30), "2025-03-29", "2025-03-28",
-       "2025-04-05"},
+      {"Europe/Berlin", local(berlin, 2025, 4, 5, 0, 30), "2025-03-29", "2025-03-28", "2025-04-05"},
       // Clocks back on 2025-11-02.
       {"America/New_York", local(newYork, 2025, 11, 8, 23, 30), "2025-11-01", "2025-10-31",
        "2025-11-08"},
