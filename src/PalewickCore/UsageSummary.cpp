@@ -73,8 +73,8 @@ Int roundedPerDay(Int count, Int days) {
   const Int quotient = count / days;
   const Int remainder = count % days;
   if (remainder == 0) return quotient;
-  // Halfway or beyond when the remainder is at least what is left to the next whole day count;
-  // compared this way round nothing is doubled, so nothing can overflow.
+  // Halfway or beyond when the remainder is at least what it lacks to a whole `days`; compared
+  // this way nothing is doubled, so nothing can overflow.
   const Int magnitude = remainder < 0 ? -remainder : remainder;
   if (magnitude >= days - magnitude) return remainder < 0 ? quotient - 1 : quotient + 1;
   return quotient;
