@@ -45,7 +45,7 @@ class UsageStore {
   // the first failure.
   void clear() const;
 
-  // The JSON form of the history file, shared with its benchmark and fuzz target. `decode`
+  // The JSON form of the history file without the files, for fuzzing the decoder. `decode`
   // throws json::JsonError when the text does not fit the form.
   static std::string encode(const UsageHistory& history);
   static UsageHistory decode(std::string_view bytes);
