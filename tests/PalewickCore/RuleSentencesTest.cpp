@@ -18,7 +18,8 @@ using W = Weekday;
 
 // United States English writes 12-hour times with a narrow no-break space before "AM"; German
 // writes 24-hour times; French writes weekday names in lower case; United States Spanish uses
-// both a narrow no-break space and a no-break space ("9:00 a. m.") and lower-case names.
+// both a narrow no-break space and a no-break space ("9:00 a. m.") and lower-case names;
+// Russian writes lower-case names that begin with a letter outside ASCII.
 Calendar calendarIn(const char* locale, const char* zone = "America/New_York") {
   return Calendar::make(zone, locale, "");
 }
@@ -102,6 +103,9 @@ TEST(RuleSentenceTest, SettingsReadAsTheirSentence) {
        "leave it."},
       {"es_US", settingsWith({W::wednesday, W::saturday}, threeOpensAnHour, StayGray::untilLeave()),
        "Miércoles, sábado, it turns gray after 3 opens in an hour and stays gray until you leave "
+       "it."},
+      {"ru_RU", settingsWith({W::wednesday, W::monday}, threeOpensAnHour, StayGray::untilLeave()),
+       "Понедельник, среда, it turns gray after 3 opens in an hour and stays gray until you leave "
        "it."},
   };
   for (const auto& c : cases) {
