@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 
 #include "PalewickCore/AppKey.h"
 #include "PalewickCore/SiteLookup.h"
@@ -69,9 +69,33 @@ std::optional<Weekday> weekdayOfNumber(int number) {
 struct KeyState {
   std::vector<std::size_t> windows;  // indices into the update's windows, on screen or not
   std::int64_t newOpens = 0;
-  bool ruleDone = false;  // the rule pass has handled the first rule of this key
   bool active = false;
   bool gray = false;
+};
+
+// The rule keys of one rule list, each with the position of its first rule, and for every rule
+// the position of the first rule of its key.
+class KeyIndex {
+ public:
+  explicit KeyIndex(const std::vector<SiteRule>& rules) {
+    positions_.reserve(rules.size());
+    firstOf_.reserve(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      firstOf_.push_back(positions_.try_emplace(rules[i].host, i).first->second);
+    }
+  }
+
+  std::optional<std::size_t> find(std::string_view key) const {
+    const auto found = positions_.find(key);
+    if (found == positions_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::size_t firstOf(std::size_t position) const { return firstOf_[position]; }
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> positions_;
+  std::vector<std::size_t> firstOf_;
 };
 
 }  // namespace
@@ -157,20 +181,18 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   addOnScreenTime(now);
   lastUpdate_ = now;
 
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(rules.sites.size());
-  for (const SiteRule& rule : rules.sites) listed.insert(rule.host);
-  std::erase_if(usage_, [&](const auto& entry) { return !listed.contains(entry.first); });
+  const KeyIndex keyIndex(rules.sites);
+  std::erase_if(usage_, [&](const auto& entry) { return !keyIndex.find(entry.first); });
 
   const SiteLookup lookup(rules.sites);
   const bool had = hasStartingPoint_;
   hasStartingPoint_ = true;
 
-  // Window pass. The rule of each window is the lookup's, so its key and pin are the first
-  // rule's of that key.
-  std::vector<const SiteRule*> ruleOfWindow(windows.size(), nullptr);
-  std::unordered_map<std::string_view, KeyState> keys;
-  keys.reserve(rules.sites.size());
+  // Window pass. The rule of each window is the lookup's: the first rule of its key, whose
+  // position indexes `keys`.
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> ruleOfWindow(windows.size(), none);
+  std::vector<KeyState> keys(rules.sites.size());
   std::unordered_map<WindowKey, std::string> assigned;
   assigned.reserve(windows.size());
   for (std::size_t index = 0; index < windows.size(); ++index) {
@@ -178,9 +200,10 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
     if (!window.host) continue;
     const SiteRule* rule = lookup.find(*window.host);
     if (rule == nullptr) continue;
-    ruleOfWindow[index] = rule;
     const std::string& key = rule->host;
-    KeyState& state = keys[key];
+    const std::size_t position = *keyIndex.find(key);
+    ruleOfWindow[index] = position;
+    KeyState& state = keys[position];
     state.windows.push_back(index);
     if (!had) {
       assigned.insert_or_assign(window.id, key);
@@ -202,10 +225,10 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   // Rule pass. A rule set that repeats a key (only one that fails validation) has its counts
   // and phase moved once, by the first rule of the key, as the window pass assigned them.
   const Moment moment = Moment::of(now, rules, calendar);
-  for (const SiteRule& rule : rules.sites) {
-    KeyState& state = keys[rule.host];
-    if (state.ruleDone) continue;
-    state.ruleDone = true;
+  for (std::size_t position = 0; position < rules.sites.size(); ++position) {
+    const SiteRule& rule = rules.sites[position];
+    if (keyIndex.firstOf(position) != position) continue;
+    KeyState& state = keys[position];
     const SiteSettings settings = rules.effectiveSettings(rule);
     const bool active = moment.applies(settings);
     SiteUsage& usage = usage_[rule.host];
@@ -261,21 +284,21 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   result.reserve(windows.size());
   for (std::size_t index = 0; index < windows.size(); ++index) {
     const BrowserWindow& window = windows[index];
-    const SiteRule* rule = ruleOfWindow[index];
+    const std::size_t position = ruleOfWindow[index];
     Appearance appearance = Appearance::color;
     if (const auto request = requests.find(window.id);
         request != requests.end() && request->second == WindowRequest::grayThisWindow) {
       appearance = Appearance::gray;
-    } else if (rule == nullptr) {
+    } else if (position == none) {
       appearance = Appearance::notListed;
     } else if (showingColor) {
       appearance = Appearance::color;
-    } else if (rule->pin == SitePin::grayThisSite) {
+    } else if (rules.sites[position].pin == SitePin::grayThisSite) {
       appearance = Appearance::gray;
-    } else if (rule->pin == SitePin::showInColor) {
+    } else if (rules.sites[position].pin == SitePin::showInColor) {
       appearance = Appearance::color;
     } else {
-      const KeyState& state = keys[rule->host];
+      const KeyState& state = keys[position];
       appearance = state.active && state.gray ? Appearance::gray : Appearance::color;
     }
     result.insert_or_assign(window.id, appearance);
@@ -284,8 +307,9 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   // Sightings.
   sightings_.clear();
   sightings_.reserve(rules.sites.size());
-  for (const SiteRule& rule : rules.sites) {
-    const KeyState& state = keys[rule.host];
+  for (std::size_t position = 0; position < rules.sites.size(); ++position) {
+    const SiteRule& rule = rules.sites[position];
+    const KeyState& state = keys[keyIndex.firstOf(position)];
     SiteSighting sighting{rule.host};
     bool allGray = true;
     bool requested = false;
