@@ -458,6 +458,8 @@ TEST_F(VisitTrackerTest, AppearanceIsDecidedByRequestPinShowingColorAndPhaseInTh
       {"request on gray rule", true, SitePin::followSettings, true, false, Appearance::gray,
        false},
       {"pinned gray", false, SitePin::grayThisSite, false, false, Appearance::gray, false},
+      {"pinned gray, gray phase", true, SitePin::grayThisSite, false, false, Appearance::gray,
+       false},
       {"pinned color", true, SitePin::showInColor, false, false, Appearance::color, false},
       {"showing color", true, SitePin::followSettings, false, true, Appearance::color, false},
       {"showing color, pinned gray", true, SitePin::grayThisSite, false, true, Appearance::color,
