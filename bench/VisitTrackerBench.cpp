@@ -57,7 +57,8 @@ void update(benchmark::State& state) {
   for (std::int64_t i = 0; i < windowCount; ++i) {
     windows.push_back({{"com.google.Chrome", i}, hostFor(i, ruleCount, 0), i % 3 != 0});
   }
-  const VisitTracker::Requests requests = {{{"com.google.Chrome", 1}, WindowRequest::grayThisWindow}};
+  const VisitTracker::Requests requests = {
+      {{"com.google.Chrome", 1}, WindowRequest::grayThisWindow}};
   VisitTracker tracker;
   Date now = *calendar.date(10, 0, *calendar.date(2025, 3, 10));
   std::int64_t round = 0;

@@ -64,8 +64,7 @@ TrackerSnapshot::SiteCounts decodeCounts(const json::Value& value, std::string_v
 TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory)
     : TrackerSnapshotStore(std::move(directory), localFileSystem()) {}
 
-TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory,
-                                           FileSystem& fileSystem)
+TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory, FileSystem& fileSystem)
     : directory_(std::move(directory)), fileSystem_(&fileSystem) {}
 
 std::filesystem::path TrackerSnapshotStore::fileURL() const { return directory_ / "running.json"; }

@@ -155,8 +155,8 @@ VisitTracker::Used VisitTracker::used(const GrayTrigger& trigger, const SiteUsag
                                   : moment.startOfDay;
   if (!since) return {};
   Used result;
-  result.opens = static_cast<std::int64_t>(std::count_if(
-      usage.opens.begin(), usage.opens.end(), [&](Date open) { return open > *since; }));
+  result.opens = static_cast<std::int64_t>(std::count_if(usage.opens.begin(), usage.opens.end(),
+                                                         [&](Date open) { return open > *since; }));
   for (const DateInterval& interval : usage.onScreen) {
     result.seconds += std::max(0.0, interval.end - std::max(interval.start, *since));
   }
@@ -174,9 +174,8 @@ bool VisitTracker::limitPassed(const GrayTrigger& trigger, const SiteUsage& usag
 }
 
 VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
-                                               const std::vector<BrowserWindow>& windows,
-                                               Date now, const Calendar& calendar,
-                                               const Requests& requests,
+                                               const std::vector<BrowserWindow>& windows, Date now,
+                                               const Calendar& calendar, const Requests& requests,
                                                std::optional<Date> showInColorUntil) {
   addOnScreenTime(now);
   lastUpdate_ = now;
@@ -324,8 +323,8 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
       }
     }
     sighting.gray = sighting.visible && allGray;
-    sighting.automaticGray = sighting.gray && rule.pin == SitePin::followSettings &&
-                             state.active && state.gray && !showingColor && !requested;
+    sighting.automaticGray = sighting.gray && rule.pin == SitePin::followSettings && state.active &&
+                             state.gray && !showingColor && !requested;
     sightings_.push_back(std::move(sighting));
   }
   return result;

@@ -20,10 +20,8 @@ TrackerSnapshot goodSnapshot() {
   TrackerSnapshot snapshot;
   snapshot.savedAt = Date(763300800.5);
   snapshot.sessionStart = Date(763297200);
-  snapshot.sites["example.com"] = {{Date(763299000), Date(763300000.25)},
-                                   {{Date(763298000), Date(763298600.5)}},
-                                   2,
-                                   600.5};
+  snapshot.sites["example.com"] = {
+      {Date(763299000), Date(763300000.25)}, {{Date(763298000), Date(763298600.5)}}, 2, 600.5};
   snapshot.sites["app:com.example.Editor"] = {{}, {{Date(763300000), Date(763300800)}}, 0, 0};
   return snapshot;
 }
@@ -112,12 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("empty.json", "truncated.json", "array.json", "invalid-utf8.json",
                       "newer-schema.json", "missing-schema-version.json",
                       "fractional-schema-version.json", "missing-saved-at.json",
-                      "saved-at-as-text.json", "session-start-as-bool.json",
-                      "missing-sites.json", "sites-as-array.json", "site-as-number.json",
-                      "missing-opens.json", "open-as-text.json",
-                      "missing-interval-duration.json", "missing-session-seconds.json",
-                      "null-session-seconds.json", "fractional-session-opens.json",
-                      "number-out-of-range.json"),
+                      "saved-at-as-text.json", "session-start-as-bool.json", "missing-sites.json",
+                      "sites-as-array.json", "site-as-number.json", "missing-opens.json",
+                      "open-as-text.json", "missing-interval-duration.json",
+                      "missing-session-seconds.json", "null-session-seconds.json",
+                      "fractional-session-opens.json", "number-out-of-range.json"),
     [](const auto& param) {
       std::string name;
       for (const char c : std::string(param.param)) {
@@ -149,8 +146,7 @@ TEST_F(TrackerSnapshotStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhol
 
 TEST_F(TrackerSnapshotStoreTest, SaveFailuresAreThrownAndKeepTheOldFile) {
   sandbox.write("blocker", "a file where the folder should be");
-  EXPECT_THROW(TrackerSnapshotStore(sandbox / "blocker" / "data").save(goodSnapshot()),
-               FileError);
+  EXPECT_THROW(TrackerSnapshotStore(sandbox / "blocker" / "data").save(goodSnapshot()), FileError);
 
   const TrackerSnapshotStore store(sandbox.path());
   store.save(goodSnapshot());

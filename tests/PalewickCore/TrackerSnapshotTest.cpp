@@ -43,14 +43,6 @@ class TrackerSnapshotTest : public ::testing::Test {
     return tracker.snapshot(start + seconds, std::nullopt).sites.at(host);
   }
 
-  // A snapshot saved at `savedAt` with one site "a.com".
-  TrackerSnapshot saved(double savedAt, TrackerSnapshot::SiteCounts counts) const {
-    TrackerSnapshot snapshot;
-    snapshot.savedAt = start + savedAt;
-    snapshot.sites["a.com"] = std::move(counts);
-    return snapshot;
-  }
-
   Calendar calendar = Calendar::make("UTC", "en_US_POSIX");
   Date start = *calendar.date(12, 0, *calendar.date(2025, 3, 10));
   RuleSet rules = RuleSet::fresh();
@@ -102,22 +94,21 @@ TEST_F(TrackerSnapshotTest, RestoreBringsBackOnlyWhatLiesWithinTwentyFiveHoursBe
   const Date cutoff = now - horizon;
   TrackerSnapshot snapshot;
   snapshot.savedAt = now - 60;
-  snapshot.sites["a.com"] = {
-      {cutoff - 0.5, cutoff, now - 10, now, now + 1},
-      {
-          {cutoff - 100, cutoff - 0.5},   // ended before the cutoff: dropped
-          {cutoff - 100, cutoff + 50},    // keeps its early start
-          {now - 30, now - 40},           // negative duration: passed over
-          {now - 20, now + 300},          // the clock was set back: ends at now
-          {now + 5, now + 10},            // starts after now: dropped
-      },
-      4,
-      77};
+  TrackerSnapshot::SiteCounts& saved = snapshot.sites["a.com"];
+  saved.opens = {cutoff - 0.5, cutoff, now - 10, now, now + 1};
+  saved.onScreen = {
+      {cutoff - 100, cutoff - 0.5},  // ended before the cutoff: dropped
+      {cutoff - 100, cutoff + 50},   // keeps its early start
+      {now - 30, now - 40},          // negative duration: passed over
+      {now - 20, now + 300},         // the clock was set back: ends at now
+      {now + 5, now + 10},           // starts after now: dropped
+  };
+  saved.sessionOpens = 4;
+  saved.sessionSeconds = 77;
   tracker.restore(snapshot, now, true);
   const auto restored = tracker.snapshot(now, std::nullopt).sites.at("a.com");
   EXPECT_EQ(restored.opens, (std::vector<Date>{cutoff, now - 10, now}));
-  EXPECT_EQ(restored.onScreen,
-            (std::vector<DateInterval>{{cutoff, cutoff + 50}, {now - 20, now}}));
+  EXPECT_EQ(restored.onScreen, (std::vector<DateInterval>{{cutoff, cutoff + 50}, {now - 20, now}}));
   EXPECT_EQ(restored.sessionOpens, 4);
   EXPECT_EQ(restored.sessionSeconds, 77);
   // Seen from 50 s earlier the early start shows: it was not raised to the cutoff.
@@ -130,8 +121,8 @@ TEST_F(TrackerSnapshotTest, OnlyARecentSnapshotRestoresOpensAndPeriods) {
     double age;
     bool recent;
   };
-  const Case cases[] = {{0, true},       {horizon, true},           {horizon + 1, false},
-                        {-1, false},     {NAN, false}};
+  const Case cases[] = {
+      {0, true}, {horizon, true}, {horizon + 1, false}, {-1, false}, {NAN, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);
     const Date now = start;

@@ -54,8 +54,8 @@ class VisitTrackerTest : public ::testing::Test {
   SiteRule& add(std::string host, SiteSettings settings, SitePin pin = SitePin::followSettings) {
     std::optional<std::string> name;
     if (AppKey::isApp(host)) name = "App";
-    rules.sites.push_back(SiteRule{Uuid::random(), std::move(host), name, false,
-                                   std::move(settings), pin});
+    rules.sites.push_back(
+        SiteRule{Uuid::random(), std::move(host), name, false, std::move(settings), pin});
     return rules.sites.back();
   }
 
@@ -192,8 +192,8 @@ TEST_F(VisitTrackerTest, FourthOpenWithinTheHourGraysTheRule) {
     Appearance expected;
   };
   // The first open is counted at 10; an open exactly an hour old no longer counts.
-  const Case cases[] = {{40, Appearance::gray}, {3609, Appearance::gray},
-                        {3610, Appearance::color}};
+  const Case cases[] = {
+      {40, Appearance::gray}, {3609, Appearance::gray}, {3610, Appearance::color}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fourthOpen);
     tracker = VisitTracker();
@@ -214,17 +214,17 @@ TEST_F(VisitTrackerTest, OpensFollowWhatEachWindowNewlyShowsOnScreen) {
   add("a.com", limit(std::nullopt, 100, CountPeriod::hour));
   add("b.com", limit(std::nullopt, 100, CountPeriod::hour));
   at(0, {});
-  at(1, {on(1, "a.com")});                     // a: 1
-  at(2, {on(1, "b.com")});                     // b: 1
-  at(3, {on(1, "a.com")});                     // a: 2
-  at(4, {on(1, "www.a.com")});                 // the same rule: no open
-  at(5, {on(1, std::nullopt)});                // a page without a host
-  at(6, {on(1, "a.com")});                     // a: 3
-  at(7, {off(2, "b.com"), on(1, "a.com")});    // off screen: not yet
-  at(8, {off(2, "b.com"), on(1, "a.com")});    //
-  at(9, {on(2, "b.com"), on(1, "a.com")});     // b: 2, when first seen on screen
-  at(10, {on(3, "b.com"), on(4, "b.com")});    // b: 4, and window 1 is gone
-  at(11, {on(1, "a.com"), on(3, "b.com")});    // a: 4
+  at(1, {on(1, "a.com")});                   // a: 1
+  at(2, {on(1, "b.com")});                   // b: 1
+  at(3, {on(1, "a.com")});                   // a: 2
+  at(4, {on(1, "www.a.com")});               // the same rule: no open
+  at(5, {on(1, std::nullopt)});              // a page without a host
+  at(6, {on(1, "a.com")});                   // a: 3
+  at(7, {off(2, "b.com"), on(1, "a.com")});  // off screen: not yet
+  at(8, {off(2, "b.com"), on(1, "a.com")});  //
+  at(9, {on(2, "b.com"), on(1, "a.com")});   // b: 2, when first seen on screen
+  at(10, {on(3, "b.com"), on(4, "b.com")});  // b: 4, and window 1 is gone
+  at(11, {on(1, "a.com"), on(3, "b.com")});  // a: 4
   EXPECT_EQ(counts("a.com", 11).opens.size(), 4u);
   EXPECT_EQ(counts("a.com", 11).sessionOpens, 4);
   EXPECT_EQ(counts("b.com", 11).opens,
@@ -302,10 +302,10 @@ TEST_F(VisitTrackerTest, ActiveHoursAndWeekdaysFollowTheLocalTimeAcrossClockChan
     SCOPED_TRACE(c.moment.debugText());
     EXPECT_EQ(tracker.status(rules.sites[0], rules, c.moment, calendar).state, c.state);
     VisitTracker fresh;
-    const auto appearance = fresh.update(rules, {on(1, "example.com")}, c.moment, calendar,
-                                         requests, std::nullopt);
-    EXPECT_EQ(appearance.at(key(1)), c.state == SiteStatus::State::color ? Appearance::gray
-                                                                         : Appearance::color);
+    const auto appearance =
+        fresh.update(rules, {on(1, "example.com")}, c.moment, calendar, requests, std::nullopt);
+    EXPECT_EQ(appearance.at(key(1)),
+              c.state == SiteStatus::State::color ? Appearance::gray : Appearance::color);
   }
 }
 
@@ -455,8 +455,7 @@ TEST_F(VisitTrackerTest, AppearanceIsDecidedByRequestPinShowingColorAndPhaseInTh
       {"gray phase", true, SitePin::followSettings, false, false, Appearance::gray, true},
       {"color phase", false, SitePin::followSettings, false, false, Appearance::color, false},
       {"request", false, SitePin::followSettings, true, false, Appearance::gray, false},
-      {"request on gray rule", true, SitePin::followSettings, true, false, Appearance::gray,
-       false},
+      {"request on gray rule", true, SitePin::followSettings, true, false, Appearance::gray, false},
       {"pinned gray", false, SitePin::grayThisSite, false, false, Appearance::gray, false},
       {"pinned gray, gray phase", true, SitePin::grayThisSite, false, false, Appearance::gray,
        false},
@@ -472,15 +471,14 @@ TEST_F(VisitTrackerTest, AppearanceIsDecidedByRequestPinShowingColorAndPhaseInTh
     tracker = VisitTracker();
     rules.sites.clear();
     requests.clear();
-    add("example.com", c.ruleGray ? rightAway() : limit(std::nullopt, 5, CountPeriod::hour),
-        c.pin);
+    add("example.com", c.ruleGray ? rightAway() : limit(std::nullopt, 5, CountPeriod::hour), c.pin);
     if (c.requested) requests[key(1)] = WindowRequest::grayThisWindow;
     showInColorUntil = c.showingColor ? std::optional<Date>(start + 1) : std::nullopt;
     EXPECT_EQ(appearanceAt(0, {on(1, "example.com")}), c.appearance);
     ASSERT_EQ(tracker.sightings().size(), 1u);
-    EXPECT_EQ(tracker.sightings()[0],
-              (SiteSighting{"example.com", true, c.appearance == Appearance::gray,
-                            c.automaticGray}));
+    EXPECT_EQ(
+        tracker.sightings()[0],
+        (SiteSighting{"example.com", true, c.appearance == Appearance::gray, c.automaticGray}));
   }
 }
 
@@ -495,8 +493,8 @@ TEST_F(VisitTrackerTest, WindowsWithoutARuleAreNotListedUnlessRequested) {
   add("example.com", rightAway());
   requests[key(2)] = WindowRequest::grayThisWindow;
   requests[key(3)] = WindowRequest::followSettings;
-  const auto result = at(0, {on(1, std::nullopt), on(2, std::nullopt), on(3, "other.org"),
-                             on(4, "example.com")});
+  const auto result =
+      at(0, {on(1, std::nullopt), on(2, std::nullopt), on(3, "other.org"), on(4, "example.com")});
   EXPECT_EQ(result.size(), 4u);
   EXPECT_EQ(result.at(key(1)), Appearance::notListed);
   EXPECT_EQ(result.at(key(2)), Appearance::gray);
@@ -514,7 +512,7 @@ TEST_F(VisitTrackerTest, SightingsFollowTheOnScreenWindowsOfEachRuleInListOrder)
   at(0, {off(1, "c.com"), on(2, "b.com"), on(3, "a.com"), on(4, "a.com"), off(5, "a.com")});
   EXPECT_EQ(tracker.sightings(), (std::vector<SiteSighting>{
                                      {"b.com", true, true, true},
-                                     {"a.com", true, false, false},  // one of two is gray
+                                     {"a.com", true, false, false},   // one of two is gray
                                      {"c.com", false, false, false},  // only off screen
                                      {"d.com", false, false, false},
                                  }));
@@ -584,11 +582,10 @@ TEST_F(VisitTrackerTest, StatusCountsAsTheLimitTestDoes) {
   const Date now = start;
   TrackerSnapshot saved;
   saved.savedAt = now - 1;
-  saved.sites["example.com"] = {
-      {now - 7200, now - 1800},
-      {{now - 5000, now - 5000 + 59.9}, {now - 600, now - 600 + 119.9}},
-      7,
-      1000};
+  saved.sites["example.com"] = {{now - 7200, now - 1800},
+                                {{now - 5000, now - 5000 + 59.9}, {now - 600, now - 600 + 119.9}},
+                                7,
+                                1000};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rules.sites.clear();
@@ -604,7 +601,8 @@ TEST_F(VisitTrackerTest, StatusOfAShortStayReportsWholeMinutesTruncated) {
     double seconds;
     std::int64_t minutes;
   };
-  const Case cases[] = {{59.9, 0}, {60, 1}, {119.9, 1}, {1e300, std::numeric_limits<std::int64_t>::max()}};
+  const Case cases[] = {
+      {59.9, 0}, {60, 1}, {119.9, 1}, {1e300, std::numeric_limits<std::int64_t>::max()}};
   for (const Case& c : cases) {
     TrackerSnapshot saved;
     saved.savedAt = start;
