@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "PalewickCore/ActiveHours.h"
 #include "PalewickCore/GrayTrigger.h"
@@ -16,6 +17,15 @@
 namespace palewick {
 
 struct SiteSettings {
+  // No hours, no days, right away, until leave: a rule that never applies.
+  SiteSettings() = default;
+  SiteSettings(std::optional<ActiveHours> hours_, std::set<Weekday> days_, GrayTrigger trigger_,
+               StayGray stayGray_)
+      : hours(hours_), days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
+  // Without hours: all day.
+  SiteSettings(std::set<Weekday> days_, GrayTrigger trigger_, StayGray stayGray_)
+      : days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
+
   // Absent: all day.
   std::optional<ActiveHours> hours;
   // May be empty: the rule then never applies.
