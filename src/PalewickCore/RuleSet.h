@@ -40,6 +40,10 @@ struct RuleSet {
 
   bool isSharedDayOff(Date date, const Calendar& calendar) const;
 
+  // The sentence of the settings `rule` follows, with remarks on its pin and on whether it is
+  // off on the day of `now`.
+  std::string summary(const SiteRule& rule, Date now, const Calendar& calendar) const;
+
   // Throws the first RuleError found: version, defaults, then each rule's key, duplicate and
   // settings in list order, then each day off.
   void validate() const;

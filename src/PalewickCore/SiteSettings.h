@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "PalewickCore/ActiveHours.h"
@@ -42,6 +43,13 @@ struct SiteSettings {
 
   // Throws RuleError::invalidSettings with the first failing check's sentence.
   void validate() const;
+
+  // The settings worded for people: "Every day, it turns gray after 3 opens in an hour and
+  // stays gray until you leave it." Weekday names and clock times follow `calendar`.
+  std::string sentence(const Calendar& calendar) const;
+  std::string dayPhrase(const Calendar& calendar) const;  // "every day", "weekdays", ...
+  std::string triggerPhrase() const;
+  std::string stayPhrase() const;  // with its own leading separator
 
   bool operator==(const SiteSettings&) const = default;
 };

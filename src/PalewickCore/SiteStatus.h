@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "PalewickCore/CountPeriod.h"
 
@@ -33,6 +34,9 @@ struct SiteStatus {
   std::optional<std::int64_t> minutesLimit = std::nullopt;
   // The trigger's count period; absent for a right-away trigger.
   std::optional<CountPeriod> period = std::nullopt;
+
+  // One line for people: "Gray now", "In color: 4 of 10 minutes and 1 of 3 opens this hour".
+  std::string text() const;
 
   bool operator==(const SiteStatus&) const = default;
 };
