@@ -15,7 +15,7 @@ struct BrowserWindow {
   WindowKey id;
   // A browser window: the normalized host of its visible tab, absent when there is none. An app
   // window: the key of the rule that covers the app.
-  std::optional<std::string> host;
+  std::optional<std::string> host = std::nullopt;
   // No pause in force, paired with a window-server window and at least a quarter uncovered.
   bool isOnScreen = false;
 

@@ -27,13 +27,13 @@ struct SiteStatus {
   // Opens counted in the trigger's period; 0 for a right-away trigger.
   std::int64_t opensUsed = 0;
   // The trigger's opens limit; absent for a right-away trigger or when it has none.
-  std::optional<std::int64_t> opensLimit;
+  std::optional<std::int64_t> opensLimit = std::nullopt;
   // Whole minutes on screen in the trigger's period (truncated); 0 for a right-away trigger.
   std::int64_t minutesUsed = 0;
   // The trigger's minutes limit; absent for a right-away trigger or when it has none.
-  std::optional<std::int64_t> minutesLimit;
+  std::optional<std::int64_t> minutesLimit = std::nullopt;
   // The trigger's count period; absent for a right-away trigger.
-  std::optional<CountPeriod> period;
+  std::optional<CountPeriod> period = std::nullopt;
 
   // One line for people: "Gray now", "In color: 4 of 10 minutes and 1 of 3 opens this hour".
   std::string text() const;

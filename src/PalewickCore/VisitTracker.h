@@ -127,8 +127,7 @@ class VisitTracker {
   // Opens and on-screen seconds in the trigger's period, as both the limit test and the status
   // count them.
   static Used used(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
-  static bool limitPassed(const GrayTrigger& trigger, const SiteUsage& usage,
-                          const Moment& moment);
+  static bool limitPassed(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
 
   std::unordered_map<WindowKey, std::string> siteByWindow_;
   std::unordered_map<std::string, SiteUsage> usage_;
