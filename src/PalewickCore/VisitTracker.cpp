@@ -27,27 +27,6 @@ bool reachesMinutes(double seconds, std::int64_t minutes) {
   return seconds >= static_cast<double>(limit);
 }
 
-// Minutes of the day as hour * 60 + minute, saturating for clock times outside the usual
-// ranges, which never pass validation.
-std::int64_t minutesOfDay(const ClockTime& time) {
-  std::int64_t total = 0;
-  if (__builtin_mul_overflow(time.hour, std::int64_t{60}, &total) ||
-      __builtin_add_overflow(total, time.minute, &total)) {
-    return time.hour < 0 ? std::numeric_limits<std::int64_t>::min()
-                         : std::numeric_limits<std::int64_t>::max();
-  }
-  return total;
-}
-
-// ClockTime::contains for a minute of the day read once per update.
-bool hoursContain(const ActiveHours& hours, std::int64_t minute) {
-  const std::int64_t start = minutesOfDay(hours.start);
-  const std::int64_t end = minutesOfDay(hours.end);
-  if (start == end) return false;
-  if (start < end) return start <= minute && minute < end;
-  return minute >= start || minute < end;
-}
-
 // Seconds as whole minutes, truncated toward zero. Session seconds come back from a saved file
 // and may hold anything finite, so the conversion saturates instead of overflowing.
 std::int64_t wholeMinutes(double seconds) {
@@ -127,7 +106,7 @@ bool VisitTracker::Moment::applies(const SiteSettings& settings) const {
   if (dayOff) return false;
   if (!weekday || !settings.days.contains(*weekday)) return false;
   if (!settings.hours) return true;
-  return minuteOfDay && hoursContain(*settings.hours, *minuteOfDay);
+  return minuteOfDay && settings.hours->start.contains(*minuteOfDay, settings.hours->end);
 }
 
 VisitTracker::VisitTracker() = default;
@@ -358,7 +337,7 @@ SiteStatus VisitTracker::status(const SiteRule& of, const RuleSet& rules, Date n
   } else if (!moment.weekday || !settings.days.contains(*moment.weekday)) {
     status.state = State::notToday;
   } else if (settings.hours &&
-             !(moment.minuteOfDay && hoursContain(*settings.hours, *moment.minuteOfDay))) {
+             !(moment.minuteOfDay && settings.hours->start.contains(*moment.minuteOfDay, settings.hours->end))) {
     status.state = State::outsideHours;
   } else if (usage.phase.isGray()) {
     status.state = State::gray;
