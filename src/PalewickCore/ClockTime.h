@@ -5,6 +5,7 @@
 // value; any thread.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/Calendar.h"
 #include "Platform/Date.h"
@@ -19,6 +20,16 @@ struct ClockTime {
   // lies in [this, end). A start after the end runs past midnight; equal ends contain nothing.
   // False when the calendar cannot place `now`.
   bool contains(Date now, const Calendar& calendar, ClockTime end) const;
+
+  // The same test for a minute of the day (hour * 60 + minute) already read from a calendar.
+  bool contains(std::int64_t minuteOfDay, ClockTime end) const;
+
+  // hour * 60 + minute, saturating for clock times outside the usual ranges (which never pass
+  // validation, but callers may still ask).
+  std::int64_t minutesOfDay() const;
+
+  // The calendar's short time text ("9:00 AM", "17:00") with plain spaces only.
+  std::string formatted(const Calendar& calendar) const;
 
   bool operator==(const ClockTime&) const = default;
 };

@@ -18,6 +18,9 @@ inline constexpr std::array<CountPeriod, 3> countPeriodAllCases = {
 // "hour", "day", "session".
 std::string_view rawValue(CountPeriod period);
 
+// "in an hour", "in a day", "in one browsing session".
+std::string_view phrase(CountPeriod period);
+
 template <>
 std::optional<CountPeriod> fromRawValue<CountPeriod>(std::string_view text);
 

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Platform/Uuid.h"
 
 namespace palewick {
 
 struct DayOff {
+  DayOff() = default;
+  // `year` left out: every year. Callers make a fresh id for a new day off.
+  DayOff(Uuid id_, std::string name_, std::int64_t month_, std::int64_t day_,
+         std::optional<std::int64_t> year_ = std::nullopt)
+      : id(id_), name(std::move(name_)), month(month_), day(day_), year(year_) {}
+
   Uuid id;
   std::string name;
   std::int64_t month = 1;

@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t longestText = std::numeric_limits<int32_t>::max() / 4;
 
 std::string lowerCased(std::string_view text) {
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode.toLower(icu::Locale::getRoot());
   std::string result;
   unicode.toUTF8String(result);
@@ -88,8 +88,7 @@ bool isPrintableAscii(std::string_view text) {
 // The characters a registered name may hold unescaped (RFC 3986 unreserved and sub-delims).
 // Holding only these, lower-case, the host reads back as itself.
 bool isRegisteredName(std::string_view host) {
-  constexpr std::string_view allowed =
-      "abcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=";
+  constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=";
   return !host.empty() && host.find_first_not_of(allowed) == std::string_view::npos;
 }
 
@@ -124,7 +123,10 @@ std::optional<std::string> idnaAscii(std::string_view name) {
 std::optional<std::string> ip6Text(const UriIp6& address) {
   char text[INET6_ADDRSTRLEN] = {};
   if (inet_ntop(AF_INET6, address.data, text, sizeof text) == nullptr) return std::nullopt;
-  return "[" + std::string(text) + "]";
+  std::string bracketed = "[";
+  bracketed.append(text);
+  bracketed.push_back(']');
+  return bracketed;
 }
 
 // The host of a parsed address, in the form browsers report: IPv6 literals bracketed in their
@@ -135,8 +137,8 @@ std::optional<std::string> hostOf(const UriUriA& uri) {
   }
   if (uri.hostData.ip6 != nullptr) return ip6Text(*uri.hostData.ip6);
   if (uri.hostData.ipFuture.first != nullptr) return std::nullopt;
-  const std::string_view raw(
-      uri.hostText.first, static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first));
+  const std::string_view raw(uri.hostText.first,
+                             static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first));
   if (uri.hostData.ip4 != nullptr) return std::string(raw);
 
   std::string host = percentDecoded(raw);
@@ -153,8 +155,8 @@ std::optional<std::string> hostOf(const UriUriA& uri) {
 std::optional<std::string> parsedHost(const std::string& address) {
   UriUriA uri;
   const char* errorPosition = nullptr;
-  if (uriParseSingleUriExA(&uri, address.data(), address.data() + address.size(),
-                           &errorPosition) != URI_SUCCESS) {
+  if (uriParseSingleUriExA(&uri, address.data(), address.data() + address.size(), &errorPosition) !=
+      URI_SUCCESS) {
     return std::nullopt;
   }
   std::optional<std::string> host = hostOf(uri);
@@ -182,8 +184,8 @@ bool Host::matches(std::string_view host, std::string_view rule) {
 
 std::size_t Host::characterCount(std::string_view text) {
   if (isPrintableAscii(text) || text.size() > longestText) return text.size();
-  const icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -4,7 +4,8 @@
 
 namespace palewick {
 
-RuleError::RuleError(Kind kind, std::string sentence) : kind_(kind), sentence_(std::move(sentence)) {}
+RuleError::RuleError(Kind kind, std::string sentence)
+    : kind_(kind), sentence_(std::move(sentence)) {}
 
 RuleError RuleError::invalidSettings(std::string sentence) {
   return RuleError(Kind::invalidSettings, std::move(sentence));

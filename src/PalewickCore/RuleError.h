@@ -10,7 +10,14 @@ namespace palewick {
 
 class RuleError : public std::exception {
  public:
-  enum class Kind { invalidSettings, invalidHost, duplicateHost, invalidApp, duplicateApp, unknownSite };
+  enum class Kind {
+    invalidSettings,
+    invalidHost,
+    duplicateHost,
+    invalidApp,
+    duplicateApp,
+    unknownSite
+  };
 
   static RuleError invalidSettings(std::string sentence);
   static RuleError invalidHost();

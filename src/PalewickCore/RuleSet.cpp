@@ -130,8 +130,8 @@ SiteRule RuleSet::addSite(std::string_view host) {
   for (const SiteRule& rule : sites) {
     if (rule.host == *normalized) throw RuleError::duplicateHost();
   }
-  SiteRule rule{Uuid::random(), *normalized, std::nullopt, true, newSiteDefaults,
-                SitePin::followSettings};
+  SiteRule rule{Uuid::random(), *normalized,     std::nullopt,
+                true,           newSiteDefaults, SitePin::followSettings};
   sites.push_back(rule);
   return rule;
 }

@@ -40,6 +40,10 @@ struct RuleSet {
 
   bool isSharedDayOff(Date date, const Calendar& calendar) const;
 
+  // The sentence of the settings `rule` follows, with remarks on its pin and on whether it is
+  // off on the day of `now`.
+  std::string summary(const SiteRule& rule, Date now, const Calendar& calendar) const;
+
   // Throws the first RuleError found: version, defaults, then each rule's key, duplicate and
   // settings in list order, then each day off.
   void validate() const;
@@ -55,14 +59,22 @@ struct RuleSet {
   // any other key the key.
   std::string displayName(std::string_view key) const;
 
-  // Changes. Each returns or throws before changing anything.
-  SiteRule addSite(std::string_view host);                         // invalidHost, duplicateHost
-  SiteRule addApp(std::string_view bundleID, std::string_view name);  // invalidApp, duplicateApp
+  // Changes. Each throws the RuleError named before changing anything.
+  // invalidHost, duplicateHost. Appends a rule on the defaults for the normalized host.
+  SiteRule addSite(std::string_view host);
+  // invalidApp, duplicateApp. The name is trimmed, the identifier is not.
+  SiteRule addApp(std::string_view bundleID, std::string_view name);
+  // Removes every rule with the id; an unknown id changes nothing.
   void removeSite(const Uuid& id);
-  void setPin(const Uuid& siteID, SitePin pin);                          // unknownSite
-  void updateSettings(const Uuid& siteID, const SiteSettings& settings);  // unknownSite, invalidSettings
-  void resetToNewSiteDefaults(const Uuid& siteID);                       // unknownSite
-  void addDayOff(const DayOff& dayOff);                                  // invalidSettings
+  // unknownSite.
+  void setPin(const Uuid& siteID, SitePin pin);
+  // unknownSite (checked first), then invalidSettings. The rule then has its own settings.
+  void updateSettings(const Uuid& siteID, const SiteSettings& settings);
+  // unknownSite.
+  void resetToNewSiteDefaults(const Uuid& siteID);
+  // invalidSettings when the date does not exist.
+  void addDayOff(const DayOff& dayOff);
+  // Removes every day off with the id; an unknown id changes nothing.
   void removeDayOff(const Uuid& id);
 
   bool operator==(const RuleSet&) const = default;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "PalewickCore/SitePin.h"
 #include "PalewickCore/SiteSettings.h"
@@ -13,6 +14,21 @@
 namespace palewick {
 
 struct SiteRule {
+  SiteRule() = default;
+  SiteRule(Uuid id_, std::string host_, std::optional<std::string> name_, bool usesNewSiteDefaults_,
+           SiteSettings settings_, SitePin pin_)
+      : id(id_),
+        host(std::move(host_)),
+        name(std::move(name_)),
+        usesNewSiteDefaults(usesNewSiteDefaults_),
+        settings(std::move(settings_)),
+        pin(pin_) {}
+  // Without a name, as web rules are.
+  SiteRule(Uuid id_, std::string host_, bool usesNewSiteDefaults_, SiteSettings settings_,
+           SitePin pin_)
+      : SiteRule(id_, std::move(host_), std::nullopt, usesNewSiteDefaults_, std::move(settings_),
+                 pin_) {}
+
   Uuid id;
   // The rule key: a normalized web host, or "app:" followed by a bundle identifier.
   std::string host;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "PalewickCore/ActiveHours.h"
 #include "PalewickCore/GrayTrigger.h"
@@ -16,6 +18,15 @@
 namespace palewick {
 
 struct SiteSettings {
+  // No hours, no days, right away, until leave: a rule that never applies.
+  SiteSettings() = default;
+  SiteSettings(std::optional<ActiveHours> hours_, std::set<Weekday> days_, GrayTrigger trigger_,
+               StayGray stayGray_)
+      : hours(hours_), days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
+  // Without hours: all day.
+  SiteSettings(std::set<Weekday> days_, GrayTrigger trigger_, StayGray stayGray_)
+      : days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
+
   // Absent: all day.
   std::optional<ActiveHours> hours;
   // May be empty: the rule then never applies.
@@ -32,6 +43,13 @@ struct SiteSettings {
 
   // Throws RuleError::invalidSettings with the first failing check's sentence.
   void validate() const;
+
+  // The settings worded for people: "Every day, it turns gray after 3 opens in an hour and
+  // stays gray until you leave it." Weekday names and clock times follow `calendar`.
+  std::string sentence(const Calendar& calendar) const;
+  std::string dayPhrase(const Calendar& calendar) const;  // "every day", "weekdays", ...
+  std::string triggerPhrase() const;
+  std::string stayPhrase() const;  // with its own leading separator
 
   bool operator==(const SiteSettings&) const = default;
 };

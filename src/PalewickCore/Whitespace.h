@@ -14,7 +14,8 @@ class Whitespace {
 
   static bool isTrimmed(char32_t scalar);
 
-  // `text` without those characters at either end. Invalid UTF-8 is kept as it is.
+  // `text` without those characters at either end. Invalid UTF-8 is kept as it is, and so is
+  // a text of 2 GiB or more.
   static std::string trimmed(std::string_view text);
 };
 

@@ -83,7 +83,11 @@ std::int64_t asInteger(const Value& value, std::string_view what) {
 
 double asNumber(const Value& value, std::string_view what) {
   if (!value.is_number()) wrongType(what, "a number");
-  return value.get<double>();
+  // The parser turns a literal beyond the double range (1e999) into infinity; such a value
+  // could never be written back, so it is refused like any other number that does not fit.
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) wrongType(what, "a finite number");
+  return number;
 }
 
 const std::string& asString(const Value& value, std::string_view what) {

@@ -36,7 +36,7 @@ const Value& asObject(const Value& value, std::string_view what);
 const Value& asArray(const Value& value, std::string_view what);
 // An integral number that fits a signed 64-bit integer (5 and 5.0, not 5.5, "5" or true).
 std::int64_t asInteger(const Value& value, std::string_view what);
-// Any number, integer or not.
+// Any finite number, integer or not.
 double asNumber(const Value& value, std::string_view what);
 const std::string& asString(const Value& value, std::string_view what);
 bool asBool(const Value& value, std::string_view what);

@@ -40,6 +40,8 @@ TEST(JsonTest, NumberMembersAcceptIntegersAndFractions) {
   EXPECT_EQ(requiredNumber(parse(R"({"n": 5.5})"), "n"), 5.5);
   EXPECT_THROW(requiredNumber(parse(R"({"n": "5"})"), "n"), JsonError);
   EXPECT_THROW(requiredNumber(parse(R"({"n": false})"), "n"), JsonError);
+  EXPECT_THROW(requiredNumber(parse(R"({"n": 1e999})"), "n"), JsonError);
+  EXPECT_THROW(requiredNumber(parse(R"({"n": -1e999})"), "n"), JsonError);
 }
 
 TEST(JsonTest, NullReadsAsAbsentAndRequiredMembersMustBePresent) {

@@ -1,0 +1,67 @@
+// The one-line wording of what a listed rule shows now, for the settings sidebar, the "Right
+// now" line and the status menu. Fixed English fragments only; no text ends with a full stop.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "PalewickCore/SiteStatus.h"
+
+namespace palewick {
+
+namespace {
+
+// "4 of 10 minutes": the used count is capped at the limit, and the noun's plural follows the
+// limit, so a limit of 1 reads "1 of 1 open" however far it was passed.
+std::string usedOf(std::int64_t used, std::int64_t limit, std::string_view noun) {
+  std::string text = std::to_string(std::min(used, limit)) + " of " + std::to_string(limit);
+  text += ' ';
+  text += noun;
+  if (limit != 1) text += 's';
+  return text;
+}
+
+std::string_view periodWord(CountPeriod period) {
+  switch (period) {
+    case CountPeriod::hour:
+      return "this hour";
+    case CountPeriod::day:
+      return "today";
+    case CountPeriod::session:
+      return "this browsing session";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SiteStatus::text() const {
+  switch (state) {
+    case State::keptGray:
+      return "Kept gray";
+    case State::keptInColor:
+      return "Kept in color";
+    case State::dayOff:
+      return "Off today: day off";
+    case State::notToday:
+      return "Off today";
+    case State::outsideHours:
+      return "Off now: outside its hours";
+    case State::gray:
+      return "Gray now";
+    case State::color:
+      break;
+  }
+  // A rule that turns gray right away counts nothing, so it has no period.
+  if (!period) return "Turns gray when you open it";
+  std::string usage;
+  if (minutesLimit) usage = usedOf(minutesUsed, *minutesLimit, "minute");
+  if (opensLimit) {
+    if (!usage.empty()) usage += " and ";
+    usage += usedOf(opensUsed, *opensLimit, "open");
+  }
+  return "In color: " + usage + " " + std::string(periodWord(*period));
+}
+
+}  // namespace palewick
