@@ -14,11 +14,14 @@ constexpr int gridSize = 16;
 class Axis {
  public:
   Axis(double min, double length) : min_(min), cellsPerPoint_(gridSize / length) {
-    // The same expression the per-point definition uses, so every coordinate, and with it
-    // every edge comparison, comes out bit for bit the same.
+    // The per-point definition's computation, rounded step by step: the product is its own
+    // statement so that no compiler fuses it with the sum into one differently rounded
+    // operation, and every coordinate, and with it every edge comparison, comes out bit for bit
+    // the same.
     const double cell = length / gridSize;
     for (int i = 0; i < gridSize; ++i) {
-      padded_[static_cast<std::size_t>(i) + 1] = min + (i + 0.5) * cell;
+      const double offset = (i + 0.5) * cell;
+      padded_[static_cast<std::size_t>(i) + 1] = min + offset;
     }
   }
 

@@ -176,7 +176,8 @@ class RectangleSource {
   // a coordinate right next to a sample.
   double edge(double min, double length) {
     const int k = static_cast<int>(pick(20)) - 2;
-    const double sample = min + (k + 0.5) * (length / 16);
+    const double offset = (k + 0.5) * (length / 16);
+    const double sample = min + offset;
     switch (pick(6)) {
       case 0:
         return min;

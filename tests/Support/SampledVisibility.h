@@ -24,7 +24,10 @@ inline double sampledUncoveredFraction(const Rect& of, std::span<const Rect> cov
   int uncovered = 0;
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 16; ++c) {
-      const Point sample{of.minX() + (c + 0.5) * (w / 16), of.minY() + (r + 0.5) * (h / 16)};
+      // Products apart from the sums, so that no compiler fuses them into one rounding.
+      const double dx = (c + 0.5) * (w / 16);
+      const double dy = (r + 0.5) * (h / 16);
+      const Point sample{of.minX() + dx, of.minY() + dy};
       bool covered = false;
       for (const Rect& cover : covers) {
         if (cover.contains(sample)) {
