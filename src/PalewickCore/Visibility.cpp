@@ -21,7 +21,7 @@ class Axis {
     const double cell = length / gridSize;
     for (int i = 0; i < gridSize; ++i) {
       const double offset = (i + 0.5) * cell;
-      padded_[static_cast<std::size_t>(i) + 1] = min + offset;
+      samples_[static_cast<std::size_t>(i)] = min + offset;
     }
   }
 
@@ -44,22 +44,20 @@ class Axis {
     guess = guess < gridSize ? guess : gridSize;
     int count = static_cast<int>(guess);
     count += static_cast<double>(count) < guess;
-    const bool confirmed = (count == 0 || sampleBefore(count) < bound) &&
-                           (count == gridSize || !(sampleAt(count) < bound));
+    const bool confirmed = (count == 0 || sample(count - 1) < bound) &&
+                           (count == gridSize || !(sample(count) < bound));
     if (!confirmed) [[unlikely]] {
-      while (count > 0 && !(sampleBefore(count) < bound)) --count;
-      while (count < gridSize && sampleAt(count) < bound) ++count;
+      while (count > 0 && !(sample(count - 1) < bound)) --count;
+      while (count < gridSize && sample(count) < bound) ++count;
     }
     return count;
   }
 
-  // Samples 0 to 15 sit at 1 to 16, so that both neighbours of any count can be read.
-  double sampleBefore(int count) const { return padded_[static_cast<std::size_t>(count)]; }
-  double sampleAt(int count) const { return padded_[static_cast<std::size_t>(count) + 1]; }
+  double sample(int index) const { return samples_[static_cast<std::size_t>(index)]; }
 
   double min_;
   double cellsPerPoint_;
-  std::array<double, gridSize + 2> padded_{};
+  std::array<double, gridSize> samples_{};
 };
 
 // Which of a rectangle's 256 sample points are covered so far. A point lies in a rectangle
