@@ -115,9 +115,14 @@ std::optional<std::string> WebAppStart::webHost(std::string_view address) {
   std::optional<std::string> result;
   const std::string_view host = text(uri.hostText);
   if (isWebScheme(text(uri.scheme)) && !host.empty()) {
-    // uriparser gives an IPv6 literal without its brackets; the normalizer wants them.
-    result = uri.hostData.ip6 != nullptr ? Host::normalize("[" + std::string(host) + "]")
-                                         : Host::normalize(host);
+    if (uri.hostData.ip6 != nullptr) {
+      // uriparser gives an IPv6 literal without its brackets; the normalizer wants them.
+      std::string literal(1, '[');
+      literal.append(host).push_back(']');
+      result = Host::normalize(literal);
+    } else {
+      result = Host::normalize(host);
+    }
   }
   uriFreeUriMembersA(&uri);
   return result;
