@@ -1,0 +1,157 @@
+// One whole reading of the core as the gray controller runs it every few seconds: 30 browser
+// windows of three browsers and 10 windows of listed apps in a 60-window stack, 200 rules;
+// frame pairing per browser, visibility per window, a tracker update and a usage recording.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PalewickCore/FramePairing.h"
+#include "PalewickCore/UsageRecorder.h"
+#include "PalewickCore/Visibility.h"
+#include "PalewickCore/VisitTracker.h"
+#include "Platform/Calendar.h"
+#include "Platform/Uuid.h"
+
+namespace palewick {
+namespace {
+
+constexpr std::int32_t ownPID = 1;  // the overlays' owner, never counted as covering
+constexpr int browserCount = 3;
+constexpr int windowsPerBrowser = 10;
+constexpr int appWindowCount = 10;
+constexpr int otherWindowCount = 20;
+constexpr int ruleCount = 200;
+
+const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
+                                              "org.mozilla.firefox"};
+
+std::string appKey(int app) { return "app:com.example.app" + std::to_string(app); }
+
+RuleSet rules() {
+  RuleSet rules = RuleSet::fresh();
+  for (int i = 0; i < ruleCount; ++i) {
+    SiteSettings settings = SiteSettings::forNewSites();
+    if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
+    if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
+    const bool app = i < appWindowCount;
+    const std::string host = app ? appKey(i) : "site" + std::to_string(i) + ".example";
+    rules.sites.push_back(SiteRule{Uuid::random(), host,
+                                   app ? std::optional<std::string>("App " + std::to_string(i))
+                                       : std::nullopt,
+                                   i % 2 == 0, settings, SitePin::followSettings});
+  }
+  return rules;
+}
+
+// A window's frame in the stack: a cascade over a 2560 by 1440 screen, so windows overlap in
+// many ways and some are mostly hidden.
+Rect frameOf(int index) {
+  return Rect(40.0 * (index % 25), 30.0 * (index % 17), 900 + 13.0 * (index % 7),
+              700 + 11.0 * (index % 5));
+}
+
+struct Desktop {
+  std::vector<Visibility::Window> stack;  // front-most first
+  // Per browser: the frames its script reports, in its own order, and its stack windows.
+  std::vector<Rect> reported[browserCount];
+  std::vector<Rect> among[browserCount];
+  std::vector<std::int64_t> amongNumbers[browserCount];
+  std::vector<std::optional<std::int64_t>> previous[browserCount];
+  std::vector<std::int64_t> appWindowNumbers;
+
+  Desktop() {
+    int number = 1000;
+    for (int index = 0; index < browserCount * windowsPerBrowser + appWindowCount + otherWindowCount;
+         ++index) {
+      Visibility::Window window{number++, frameOf(index), 0, 0, 1.0};
+      if (index % 6 == 5 && otherWindowCount > 0) {
+        window.ownerPID = 900 + index;  // some other program's window
+        if (index % 12 == 11) window.layer = 25;  // a panel, never covering
+      } else if (static_cast<int>(appWindowNumbers.size()) < appWindowCount && index % 4 == 3) {
+        window.ownerPID = 500 + static_cast<std::int32_t>(appWindowNumbers.size());
+        appWindowNumbers.push_back(window.number);
+      } else {
+        const int browser = index % browserCount;
+        if (static_cast<int>(among[browser].size()) >= windowsPerBrowser) {
+          window.ownerPID = 800 + index;
+        } else {
+          window.ownerPID = 100 + browser;
+          among[browser].push_back(window.frame);
+          amongNumbers[browser].push_back(window.number);
+        }
+      }
+      stack.push_back(window);
+    }
+    for (int browser = 0; browser < browserCount; ++browser) {
+      // The script lists windows in its own order, frames off by a rounding here and there.
+      for (auto it = among[browser].rbegin(); it != among[browser].rend(); ++it) {
+        Rect frame = *it;
+        frame.origin.x += 0.5;
+        reported[browser].push_back(frame);
+      }
+      previous[browser].assign(reported[browser].size(), std::nullopt);
+    }
+  }
+};
+
+std::string hostOf(int browser, int window, std::int64_t round) {
+  const int site = (browser * 37 + window * 11 + static_cast<int>(round / 12)) % 260;
+  if (site < appWindowCount) return "www.unlisted" + std::to_string(site) + ".org";
+  return "www.site" + std::to_string(site) + ".example";
+}
+
+void reading(benchmark::State& state) {
+  const RuleSet ruleSet = rules();
+  const Calendar calendar = Calendar::make("Europe/Berlin", "de_DE");
+  Desktop desktop;
+  VisitTracker tracker;
+  UsageRecorder recorder{UsageHistory{}};
+  const VisitTracker::Requests requests;
+  Date now = *calendar.date(9, 0, *calendar.date(2025, 3, 10));
+  recorder.appStarted(now, std::nullopt, calendar);
+  std::int64_t round = 0;
+  std::vector<BrowserWindow> windows;
+  windows.reserve(browserCount * windowsPerBrowser + appWindowCount);
+
+  for (auto _ : state) {
+    ++round;
+    now += 5;
+    windows.clear();
+    for (int browser = 0; browser < browserCount; ++browser) {
+      auto paired =
+          FramePairing::pair(desktop.reported[browser], desktop.among[browser],
+                             desktop.previous[browser]);
+      for (std::size_t i = 0; i < paired.size(); ++i) {
+        BrowserWindow window{{browserIDs[browser], static_cast<std::int64_t>(i)},
+                             hostOf(browser, static_cast<int>(i), round), false};
+        if (paired[i]) {
+          const std::int64_t number =
+              desktop.amongNumbers[browser][static_cast<std::size_t>(*paired[i])];
+          const auto share = Visibility::uncoveredFraction(number, desktop.stack, ownPID);
+          window.isOnScreen = share && *share >= Visibility::visibleFraction;
+        }
+        windows.push_back(std::move(window));
+      }
+      desktop.previous[browser] = std::move(paired);
+    }
+    for (int app = 0; app < appWindowCount; ++app) {
+      const std::int64_t number = desktop.appWindowNumbers[static_cast<std::size_t>(app)];
+      const auto share = Visibility::uncoveredFraction(number, desktop.stack, ownPID);
+      windows.push_back({{"com.example.app" + std::to_string(app), number}, appKey(app),
+                         share && *share >= Visibility::visibleFraction});
+    }
+    benchmark::DoNotOptimize(
+        tracker.update(ruleSet, windows, now, calendar, requests, std::nullopt));
+    recorder.record(tracker.sightings(), now, true, calendar);
+  }
+  state.counters["windows"] = static_cast<double>(windows.size());
+}
+
+BENCHMARK(reading)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace palewick
