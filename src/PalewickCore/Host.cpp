@@ -164,10 +164,23 @@ std::optional<std::string> parsedHost(const std::string& address) {
   return host;
 }
 
+// Text made only of lower-case ASCII letters, digits, hyphens and full stops, not ending in a
+// full stop, comes out of the full normalization unchanged: nothing to trim, lower-case, decode
+// or convert, and the parser gives it back whole as the host. Hosts the probe and the tracker
+// pass around are of this kind, so they skip the parser.
+bool isPlainHost(std::string_view text) {
+  if (text.empty() || text.back() == '.') return false;
+  for (char c : text) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> Host::normalize(std::string_view text) {
   if (text.size() > longestText) return std::nullopt;
+  if (isPlainHost(text)) return std::string(text);
   std::string candidate = lowerCased(Whitespace::trimmed(text));
   while (!candidate.empty() && candidate.back() == '.') candidate.pop_back();
   if (candidate.empty()) return std::nullopt;

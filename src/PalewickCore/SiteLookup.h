@@ -2,8 +2,8 @@
 
 // The map form of rule matching, built once per tracker update from the rules in force: one
 // map lookup per label of a host instead of a pass over every rule. Gives the same rule as
-// RuleSet::site for every argument. Immutable after construction; owned by the update that
-// builds it.
+// RuleSet::site for every argument. Holds pointers into the rule list it was built from, which
+// must outlive it unchanged. Immutable after construction; owned by the update that builds it.
 
 #include <optional>
 #include <string>
@@ -19,13 +19,14 @@ class SiteLookup {
  public:
   // Every rule is offered under its host in list order; the first rule of a host stays.
   explicit SiteLookup(const std::vector<SiteRule>& rules);
+  explicit SiteLookup(std::vector<SiteRule>&&) = delete;  // would leave the pointers dangling
 
   // The rule covering a key or address: app keys exactly, web hosts by the longest covering
   // rule host. Absent when none covers it.
   std::optional<SiteRule> site(std::string_view matchingHost) const;
 
-  // The same as `site`, without the copy: null when none covers it. Valid while this lookup
-  // lives.
+  // The same as `site`, without the copy: a rule of the list given at construction, or null
+  // when none covers it.
   const SiteRule* find(std::string_view matchingHost) const;
 
  private:
@@ -33,7 +34,7 @@ class SiteLookup {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept;
   };
-  std::unordered_map<std::string, SiteRule, TextHash, std::equal_to<>> rules_;
+  std::unordered_map<std::string_view, const SiteRule*, TextHash, std::equal_to<>> rules_;
 };
 
 }  // namespace palewick

@@ -110,6 +110,15 @@ TEST(HostTest, NormalizeKeepsIpv6LiteralsBracketedInTheirShortestForm) {
 // Validation keeps a stored host only when it normalizes to itself, so every host that
 // normalize gives out must read back unchanged (the one exception is a host ending in a full
 // stop, which the rule set refuses to add).
+TEST(HostTest, LowerCaseAsciiHostsOfAnyShapeComeOutUnchanged) {
+  // Odd shapes included: empty labels, leading dots and hyphens, digits only, a punycode
+  // prefix without valid punycode after it.
+  for (const char* text : {"example.org", "a..b", ".a", "...a", "-a", "a-.b", "123", "1.2.3.4",
+                           "0x1.2", "xn--zz", "xn--bcher-kva.de", "www.site7.example"}) {
+    EXPECT_EQ(Host::normalize(text), text) << text;
+  }
+}
+
 TEST(HostTest, NormalizedHostsNormalizeToThemselves) {
   const char* const texts[] = {
       "Bücher.de", "https://%41.b.c/", "[2001:DB8::1]",  "user@A.B.C:1/x",     "пример.рф",

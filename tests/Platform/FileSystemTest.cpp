@@ -19,6 +19,9 @@ struct Implementation {
   const char* name;
   std::function<std::unique_ptr<FileSystem>()> make;
   bool onDisk;
+  friend void PrintTo(const Implementation& implementation, std::ostream* out) {
+    *out << implementation.name;
+  }
 };
 
 class FileSystemContractTest : public ::testing::TestWithParam<Implementation> {
