@@ -99,9 +99,9 @@ std::string ClockTime::formatted(const Calendar& calendar) const {
 }
 
 std::string SiteSettings::dayPhrase(const Calendar& calendar) const {
-  const std::set<Weekday> workdays = {Weekday::monday, Weekday::tuesday, Weekday::wednesday,
+  const WeekdaySet workdays = {Weekday::monday, Weekday::tuesday, Weekday::wednesday,
                                       Weekday::thursday, Weekday::friday};
-  const std::set<Weekday> weekend = {Weekday::saturday, Weekday::sunday};
+  const WeekdaySet weekend = {Weekday::saturday, Weekday::sunday};
   if (days.size() == weekdayAllCases.size()) return "every day";
   if (days == workdays) return "weekdays";
   if (days == weekend) return "weekends";

@@ -17,6 +17,7 @@
 #include "PalewickCore/SitePin.h"
 #include "PalewickCore/SiteSettings.h"
 #include "PalewickCore/Weekday.h"
+#include "PalewickCore/WeekdaySet.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 
@@ -38,7 +39,7 @@ struct RuleSetV1 {
 
   struct Settings {
     When when;
-    std::set<Weekday> days;
+    WeekdaySet days;
     std::optional<std::int64_t> opensInColorPerHour;
     SitePin pin = SitePin::followSettings;
 

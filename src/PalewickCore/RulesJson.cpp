@@ -128,7 +128,7 @@ SiteRule decodeRule(const Value& value) {
 Value RulesJson::encode(const SiteSettings& settings) {
   Value object = Value::object();
   Value days = Value::array();
-  // A std::set<Weekday> runs Monday to Sunday.
+  // A WeekdaySet runs Monday to Sunday.
   for (Weekday day : settings.days) days.push_back(std::string(json::wordText(day, weekdayWords)));
   object["days"] = std::move(days);
   if (settings.hours) {
@@ -194,8 +194,8 @@ ClockTime RulesJson::decodeClockTime(const Value& value) {
   return ClockTime{json::requiredInteger(value, "hour"), json::requiredInteger(value, "minute")};
 }
 
-std::set<Weekday> RulesJson::decodeDays(const Value& value) {
-  std::set<Weekday> days;
+WeekdaySet RulesJson::decodeDays(const Value& value) {
+  WeekdaySet days;
   for (const Value& day : json::asArray(value, "days")) {
     days.insert(json::asWord(day, weekdayWords, "weekday"));
   }

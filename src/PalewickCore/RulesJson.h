@@ -12,6 +12,7 @@
 #include "PalewickCore/SitePin.h"
 #include "PalewickCore/SiteSettings.h"
 #include "PalewickCore/Weekday.h"
+#include "PalewickCore/WeekdaySet.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 
@@ -30,7 +31,7 @@ class RulesJson {
   static DayOff decodeDayOff(const json::Value& value);
   static ClockTime decodeClockTime(const json::Value& value);
   // An array of weekday words in any order; repeats count once.
-  static std::set<Weekday> decodeDays(const json::Value& value);
+  static WeekdaySet decodeDays(const json::Value& value);
   static SitePin decodePin(const json::Value& value);
   static Uuid decodeUuid(const json::Value& value);
 };

@@ -14,23 +14,24 @@
 #include "PalewickCore/GrayTrigger.h"
 #include "PalewickCore/StayGray.h"
 #include "PalewickCore/Weekday.h"
+#include "PalewickCore/WeekdaySet.h"
 
 namespace palewick {
 
 struct SiteSettings {
   // No hours, no days, right away, until leave: a rule that never applies.
   SiteSettings() = default;
-  SiteSettings(std::optional<ActiveHours> hours_, std::set<Weekday> days_, GrayTrigger trigger_,
+  SiteSettings(std::optional<ActiveHours> hours_, WeekdaySet days_, GrayTrigger trigger_,
                StayGray stayGray_)
       : hours(hours_), days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
   // Without hours: all day.
-  SiteSettings(std::set<Weekday> days_, GrayTrigger trigger_, StayGray stayGray_)
+  SiteSettings(WeekdaySet days_, GrayTrigger trigger_, StayGray stayGray_)
       : days(std::move(days_)), trigger(trigger_), stayGray(stayGray_) {}
 
   // Absent: all day.
   std::optional<ActiveHours> hours;
   // May be empty: the rule then never applies.
-  std::set<Weekday> days;
+  WeekdaySet days;
   GrayTrigger trigger;
   StayGray stayGray;
 

@@ -2,8 +2,6 @@
 
 namespace palewick {
 
-std::set<Weekday> weekdayAll() { return {weekdayAllCases.begin(), weekdayAllCases.end()}; }
-
 std::string_view rawValue(Weekday day) {
   switch (day) {
     case Weekday::monday:

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,15 +14,12 @@
 
 namespace palewick {
 
-// Declared Monday first, so a std::set<Weekday> iterates Monday to Sunday.
+// Declared Monday first, so a set of days iterates Monday to Sunday.
 enum class Weekday { monday, tuesday, wednesday, thursday, friday, saturday, sunday };
 
 inline constexpr std::array<Weekday, 7> weekdayAllCases = {
     Weekday::monday, Weekday::tuesday,  Weekday::wednesday, Weekday::thursday,
     Weekday::friday, Weekday::saturday, Weekday::sunday};
-
-// The set of all seven days.
-std::set<Weekday> weekdayAll();
 
 // "monday" ... "sunday".
 std::string_view rawValue(Weekday day);

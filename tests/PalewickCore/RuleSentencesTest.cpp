@@ -24,9 +24,9 @@ Calendar calendarIn(const char* locale, const char* zone = "America/New_York") {
   return Calendar::make(zone, locale, "");
 }
 
-const std::set<Weekday> workdays = {W::monday, W::tuesday, W::wednesday, W::thursday, W::friday};
+const WeekdaySet workdays = {W::monday, W::tuesday, W::wednesday, W::thursday, W::friday};
 
-SiteSettings settingsWith(std::set<Weekday> days, GrayTrigger trigger, StayGray stay,
+SiteSettings settingsWith(WeekdaySet days, GrayTrigger trigger, StayGray stay,
                           std::optional<ActiveHours> hours = std::nullopt) {
   SiteSettings settings;
   settings.hours = hours;

@@ -67,7 +67,7 @@ TEST(RuleSetV1Test, EachOldChoiceBecomesItsTriggerAndStay) {
     EXPECT_EQ(settings.trigger, c.trigger) << c.what;
     EXPECT_EQ(settings.stayGray, c.stay) << c.what;
     EXPECT_EQ(settings.hours, std::nullopt) << c.what;
-    EXPECT_EQ(settings.days, std::set<Weekday>{Weekday::monday}) << c.what;
+    EXPECT_EQ(settings.days, WeekdaySet{Weekday::monday}) << c.what;
     EXPECT_EQ(result.notes.size(), c.noted ? 1u : 0u) << c.what;
   }
 }
@@ -123,7 +123,7 @@ TEST(RuleSetV1Test, ReadingIgnoresUnusedMembersAndRefusesMissingOrUnknownOnes) {
   };
   const RuleSetV1 old = read(R"({"kind": "wheneverOpen", "minutes": "ignored"})",
                              R"(, "schemaVersion": 1, "extra": [1, 2])");
-  EXPECT_EQ(old.newSiteDefaults.days, (std::set<Weekday>{Weekday::monday, Weekday::friday}));
+  EXPECT_EQ(old.newSiteDefaults.days, (WeekdaySet{Weekday::monday, Weekday::friday}));
   EXPECT_EQ(old.newSiteDefaults.opensInColorPerHour, std::nullopt);
   EXPECT_TRUE(old.sites.empty());
 

@@ -1,6 +1,9 @@
 #include "PalewickCore/Weekday.h"
+#include "PalewickCore/WeekdaySet.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace palewick {
 namespace {
@@ -53,6 +56,30 @@ TEST(WeekdayTest, ShortNamesComeFromTheCalendarsSundayFirstList) {
   EXPECT_EQ(shortName(Weekday::monday, german), names[1]);
   EXPECT_EQ(shortName(Weekday::saturday, german), names[6]);
   EXPECT_EQ(shortName(Weekday::monday, Calendar::make("UTC", "en_US")), "Mon");
+}
+
+}  // namespace
+}  // namespace palewick
+
+namespace palewick {
+namespace {
+
+TEST(WeekdaySetTest, BehavesAsAnOrderedSetOfDays) {
+  WeekdaySet days{Weekday::sunday, Weekday::monday, Weekday::friday};
+  EXPECT_EQ(std::vector<Weekday>(days.begin(), days.end()),
+            (std::vector<Weekday>{Weekday::monday, Weekday::friday, Weekday::sunday}));
+  EXPECT_EQ(days.size(), 3u);
+  EXPECT_TRUE(days.contains(Weekday::friday));
+  EXPECT_FALSE(days.contains(Weekday::tuesday));
+  EXPECT_FALSE(days.insert(Weekday::friday).second);
+  EXPECT_TRUE(days.insert(Weekday::tuesday).second);
+  EXPECT_EQ(*days.insert(Weekday::saturday).first, Weekday::saturday);
+  EXPECT_EQ(days.erase(Weekday::monday), 1u);
+  EXPECT_EQ(days.erase(Weekday::monday), 0u);
+  EXPECT_EQ(days, (WeekdaySet{Weekday::tuesday, Weekday::friday, Weekday::saturday, Weekday::sunday}));
+  EXPECT_EQ(WeekdaySet().begin(), WeekdaySet().end());
+  EXPECT_TRUE(WeekdaySet().empty());
+  EXPECT_EQ(weekdayAll().size(), 7u);
 }
 
 }  // namespace
