@@ -39,10 +39,10 @@ RuleSet rules() {
     if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
     const bool app = i < appWindowCount;
     const std::string host = app ? appKey(i) : "site" + std::to_string(i) + ".example";
-    rules.sites.push_back(SiteRule{Uuid::random(), host,
-                                   app ? std::optional<std::string>("App " + std::to_string(i))
-                                       : std::nullopt,
-                                   i % 2 == 0, settings, SitePin::followSettings});
+    rules.sites.push_back(
+        SiteRule{Uuid::random(), host,
+                 app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,
+                 i % 2 == 0, settings, SitePin::followSettings});
   }
   return rules;
 }
@@ -65,11 +65,11 @@ struct Desktop {
 
   Desktop() {
     int number = 1000;
-    for (int index = 0; index < browserCount * windowsPerBrowser + appWindowCount + otherWindowCount;
-         ++index) {
+    for (int index = 0;
+         index < browserCount * windowsPerBrowser + appWindowCount + otherWindowCount; ++index) {
       Visibility::Window window{number++, frameOf(index), 0, 0, 1.0};
       if (index % 6 == 5 && otherWindowCount > 0) {
-        window.ownerPID = 900 + index;  // some other program's window
+        window.ownerPID = 900 + index;            // some other program's window
         if (index % 12 == 11) window.layer = 25;  // a panel, never covering
       } else if (static_cast<int>(appWindowNumbers.size()) < appWindowCount && index % 4 == 3) {
         window.ownerPID = 500 + static_cast<std::int32_t>(appWindowNumbers.size());
@@ -122,12 +122,12 @@ void reading(benchmark::State& state) {
     now += 5;
     windows.clear();
     for (int browser = 0; browser < browserCount; ++browser) {
-      auto paired =
-          FramePairing::pair(desktop.reported[browser], desktop.among[browser],
-                             desktop.previous[browser]);
+      auto paired = FramePairing::pair(desktop.reported[browser], desktop.among[browser],
+                                       desktop.previous[browser]);
       for (std::size_t i = 0; i < paired.size(); ++i) {
         BrowserWindow window{{browserIDs[browser], static_cast<std::int64_t>(i)},
-                             hostOf(browser, static_cast<int>(i), round), false};
+                             hostOf(browser, static_cast<int>(i), round),
+                             false};
         if (paired[i]) {
           const std::int64_t number =
               desktop.amongNumbers[browser][static_cast<std::size_t>(*paired[i])];
@@ -141,7 +141,8 @@ void reading(benchmark::State& state) {
     for (int app = 0; app < appWindowCount; ++app) {
       const std::int64_t number = desktop.appWindowNumbers[static_cast<std::size_t>(app)];
       const auto share = Visibility::uncoveredFraction(number, desktop.stack, ownPID);
-      windows.push_back({{"com.example.app" + std::to_string(app), number}, appKey(app),
+      windows.push_back({{"com.example.app" + std::to_string(app), number},
+                         appKey(app),
                          share && *share >= Visibility::visibleFraction});
     }
     benchmark::DoNotOptimize(

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   palewick::plist::Dictionary infoPlist;
   try {
-    infoPlist =
-        palewick::plist::parseDictionary(std::string_view(reinterpret_cast<const char*>(data), size));
+    infoPlist = palewick::plist::parseDictionary(
+        std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const palewick::plist::PropertyListError&) {
     return 0;
   }

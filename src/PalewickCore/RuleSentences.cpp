@@ -100,7 +100,7 @@ std::string ClockTime::formatted(const Calendar& calendar) const {
 
 std::string SiteSettings::dayPhrase(const Calendar& calendar) const {
   const WeekdaySet workdays = {Weekday::monday, Weekday::tuesday, Weekday::wednesday,
-                                      Weekday::thursday, Weekday::friday};
+                               Weekday::thursday, Weekday::friday};
   const WeekdaySet weekend = {Weekday::saturday, Weekday::sunday};
   if (days.size() == weekdayAllCases.size()) return "every day";
   if (days == workdays) return "weekdays";

@@ -52,31 +52,6 @@ struct KeyState {
   bool gray = false;
 };
 
-// The rule keys of one rule list, each with the position of its first rule, and for every rule
-// the position of the first rule of its key.
-class KeyIndex {
- public:
-  explicit KeyIndex(const std::vector<SiteRule>& rules) {
-    positions_.reserve(rules.size());
-    firstOf_.reserve(rules.size());
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-      firstOf_.push_back(positions_.try_emplace(rules[i].host, i).first->second);
-    }
-  }
-
-  std::optional<std::size_t> find(std::string_view key) const {
-    const auto found = positions_.find(key);
-    if (found == positions_.end()) return std::nullopt;
-    return found->second;
-  }
-
-  std::size_t firstOf(std::size_t position) const { return firstOf_[position]; }
-
- private:
-  std::unordered_map<std::string_view, std::size_t> positions_;
-  std::vector<std::size_t> firstOf_;
-};
-
 }  // namespace
 
 void VisitTracker::SiteUsage::addOnScreen(const DateInterval& interval) {
@@ -159,10 +134,19 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   addOnScreenTime(now);
   lastUpdate_ = now;
 
-  const KeyIndex keyIndex(rules.sites);
-  std::erase_if(usage_, [&](const auto& entry) { return !keyIndex.find(entry.first); });
-
-  const SiteLookup lookup(rules.sites);
+  // The lookup and each key's counts are worked out again only when the list's keys change;
+  // counts of keys that left the list go then.
+  if (!index_.lookup || !index_.lookup->hasKeysOf(rules.sites)) {
+    index_.lookup.emplace(rules.sites);
+    const SiteLookup& fresh = *index_.lookup;
+    std::erase_if(usage_, [&](const auto& entry) { return !fresh.positionOfKey(entry.first); });
+    index_.usage.assign(rules.sites.size(), nullptr);
+    for (std::size_t position = 0; position < rules.sites.size(); ++position) {
+      if (fresh.firstOf(position) == position)
+        index_.usage[position] = &usage_[rules.sites[position].host];
+    }
+  }
+  const SiteLookup& lookup = *index_.lookup;
   const bool had = hasStartingPoint_;
   hasStartingPoint_ = true;
 
@@ -176,10 +160,10 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   for (std::size_t index = 0; index < windows.size(); ++index) {
     const BrowserWindow& window = windows[index];
     if (!window.host) continue;
-    const SiteRule* rule = lookup.find(*window.host);
-    if (rule == nullptr) continue;
-    const std::string& key = rule->host;
-    const std::size_t position = *keyIndex.find(key);
+    const auto found = lookup.position(*window.host);
+    if (!found) continue;
+    const std::size_t position = *found;
+    const std::string& key = rules.sites[position].host;
     ruleOfWindow[index] = position;
     KeyState& state = keys[position];
     state.windows.push_back(index);
@@ -205,11 +189,11 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   const Moment moment = Moment::of(now, rules, calendar);
   for (std::size_t position = 0; position < rules.sites.size(); ++position) {
     const SiteRule& rule = rules.sites[position];
-    if (keyIndex.firstOf(position) != position) continue;
+    if (lookup.firstOf(position) != position) continue;
     KeyState& state = keys[position];
     const SiteSettings settings = rules.effectiveSettings(rule);
     const bool active = moment.applies(settings);
-    SiteUsage& usage = usage_[rule.host];
+    SiteUsage& usage = *index_.usage[position];
     const bool present = !state.windows.empty();
     const bool seen = std::any_of(state.windows.begin(), state.windows.end(),
                                   [&](std::size_t index) { return windows[index].isOnScreen; });
@@ -287,7 +271,7 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
   sightings_.reserve(rules.sites.size());
   for (std::size_t position = 0; position < rules.sites.size(); ++position) {
     const SiteRule& rule = rules.sites[position];
-    const KeyState& state = keys[keyIndex.firstOf(position)];
+    const KeyState& state = keys[lookup.firstOf(position)];
     SiteSighting sighting{rule.host};
     bool allGray = true;
     bool requested = false;
@@ -337,7 +321,8 @@ SiteStatus VisitTracker::status(const SiteRule& of, const RuleSet& rules, Date n
   } else if (!moment.weekday || !settings.days.contains(*moment.weekday)) {
     status.state = State::notToday;
   } else if (settings.hours &&
-             !(moment.minuteOfDay && settings.hours->start.contains(*moment.minuteOfDay, settings.hours->end))) {
+             !(moment.minuteOfDay &&
+               settings.hours->start.contains(*moment.minuteOfDay, settings.hours->end))) {
     status.state = State::outsideHours;
   } else if (usage.phase.isGray()) {
     status.state = State::gray;

@@ -17,6 +17,7 @@
 #include "PalewickCore/BrowserWindow.h"
 #include "PalewickCore/GrayTrigger.h"
 #include "PalewickCore/RuleSet.h"
+#include "PalewickCore/SiteLookup.h"
 #include "PalewickCore/SiteRule.h"
 #include "PalewickCore/SiteSighting.h"
 #include "PalewickCore/SiteStatus.h"
@@ -129,8 +130,25 @@ class VisitTracker {
   static Used used(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
   static bool limitPassed(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
 
+  // The rule list's keys as the last update met them, with the lookup built from them and each
+  // key's counts, reused while the keys stay the same. The pointers lead into `usage_`, whose
+  // entries stay in place while none is erased; a copied or moved tracker builds its own.
+  struct RuleIndex {
+    std::optional<SiteLookup> lookup;
+    std::vector<SiteUsage*> usage;  // at the first position of each key
+
+    RuleIndex() = default;
+    RuleIndex(const RuleIndex&) {}
+    RuleIndex& operator=(const RuleIndex&) {
+      lookup.reset();
+      usage.clear();
+      return *this;
+    }
+  };
+
   std::unordered_map<WindowKey, std::string> siteByWindow_;
   std::unordered_map<std::string, SiteUsage> usage_;
+  RuleIndex index_;
   std::optional<Date> lastUpdate_;
   bool hasStartingPoint_ = false;
   std::vector<SiteSighting> sightings_;

@@ -40,7 +40,8 @@ class WeekdaySet {
 
    private:
     friend class WeekdaySet;
-    constexpr const_iterator(std::uint8_t bits, int index) : bits_(bits), index_(next(bits, index)) {}
+    constexpr const_iterator(std::uint8_t bits, int index)
+        : bits_(bits), index_(next(bits, index)) {}
     static constexpr int next(std::uint8_t bits, int index) {
       while (index < 7 && (bits & (1u << index)) == 0) ++index;
       return index;

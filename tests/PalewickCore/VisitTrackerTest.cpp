@@ -535,6 +535,38 @@ TEST_F(VisitTrackerTest, RemovedRuleLosesItsCountsAndStartsAfreshWhenListedAgain
   EXPECT_EQ(counts("example.com", 4).sessionSeconds, 0);
 }
 
+TEST_F(VisitTrackerTest, CountsFollowTheirKeyWhenTheListIsReorderedOrItsSettingsChange) {
+  add("a.example", limit(std::nullopt, 5, CountPeriod::hour));
+  add("b.example", limit(std::nullopt, 5, CountPeriod::hour));
+  at(0, {});
+  at(1, {on(1, "a.example"), on(2, "b.example")});
+  at(2, {on(1, "a.example"), on(3, "b.example")});  // a second open of b
+  std::swap(rules.sites[0], rules.sites[1]);
+  at(3, {on(1, "a.example"), on(3, "b.example")});
+  EXPECT_EQ(counts("a.example", 3).opens.size(), 1u);
+  EXPECT_EQ(counts("b.example", 3).opens.size(), 2u);
+  EXPECT_EQ(tracker.sightings()[0].host, "b.example");
+  // Same keys, new settings: the next update reads the settings in force.
+  rules.sites[1].settings = rightAway();
+  const auto result = at(4, {on(1, "a.example"), on(3, "b.example")});
+  EXPECT_EQ(result.at(key(1)), Appearance::gray);
+  EXPECT_EQ(result.at(key(3)), Appearance::color);
+}
+
+TEST_F(VisitTrackerTest, CopiedTrackersCountApart) {
+  add("a.example", limit(std::nullopt, 5, CountPeriod::hour));
+  at(0, {});
+  at(1, {on(1, "a.example")});
+  VisitTracker copy = tracker;
+  copy.update(rules, {on(2, "a.example")}, start + 2, calendar, requests, std::nullopt);
+  at(2, {on(1, "a.example")});
+  EXPECT_EQ(copy.snapshot(start + 2, std::nullopt).sites.at("a.example").opens.size(), 2u);
+  EXPECT_EQ(counts("a.example", 2).opens.size(), 1u);
+  tracker = copy;
+  at(3, {on(2, "a.example"), on(4, "a.example")});
+  EXPECT_EQ(counts("a.example", 3).opens.size(), 3u);
+}
+
 TEST_F(VisitTrackerTest, AppWindowsCountUnderTheirAppKey) {
   add("app:com.example.Editor", limit(std::nullopt, 1, CountPeriod::session));
   const BrowserWindow editor{{"com.example.Editor", 77}, "app:com.example.Editor", true};

@@ -76,7 +76,8 @@ TEST(WeekdaySetTest, BehavesAsAnOrderedSetOfDays) {
   EXPECT_EQ(*days.insert(Weekday::saturday).first, Weekday::saturday);
   EXPECT_EQ(days.erase(Weekday::monday), 1u);
   EXPECT_EQ(days.erase(Weekday::monday), 0u);
-  EXPECT_EQ(days, (WeekdaySet{Weekday::tuesday, Weekday::friday, Weekday::saturday, Weekday::sunday}));
+  EXPECT_EQ(days,
+            (WeekdaySet{Weekday::tuesday, Weekday::friday, Weekday::saturday, Weekday::sunday}));
   EXPECT_EQ(WeekdaySet().begin(), WeekdaySet().end());
   EXPECT_TRUE(WeekdaySet().empty());
   EXPECT_EQ(weekdayAll().size(), 7u);
