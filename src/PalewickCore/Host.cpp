@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "PalewickCore/AddressText.h"
 #include "PalewickCore/Whitespace.h"
 
 namespace palewick {
@@ -25,25 +26,6 @@ std::string lowerCased(std::string_view text) {
   unicode.toLower(icu::Locale::getRoot());
   std::string result;
   unicode.toUTF8String(result);
-  return result;
-}
-
-// uriparser reads ASCII only; a typed host with non-ASCII letters reaches it percent-encoded
-// and is decoded again from the host component.
-std::string percentEncodingNonAscii(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      result += c;
-    } else {
-      result += '%';
-      result += hex[byte >> 4];
-      result += hex[byte & 0x0F];
-    }
-  }
   return result;
 }
 
@@ -186,7 +168,7 @@ std::optional<std::string> Host::normalize(std::string_view text) {
   if (candidate.empty()) return std::nullopt;
   if (candidate.find(' ') != std::string::npos) return std::nullopt;
   if (candidate.find("://") == std::string::npos) candidate.insert(0, "https://");
-  return parsedHost(percentEncodingNonAscii(candidate));
+  return parsedHost(AddressText::percentEncodingNonAscii(candidate));
 }
 
 bool Host::matches(std::string_view host, std::string_view rule) {

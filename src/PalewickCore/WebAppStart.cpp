@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "PalewickCore/AddressText.h"
 #include "PalewickCore/Host.h"
 #include "Platform/Json.h"
 
@@ -22,25 +23,6 @@ bool isStartAddressKey(std::string_view key) {
     folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return folded.ends_with(startAddressSuffix);
-}
-
-// uriparser reads ASCII only; an address with non-ASCII letters reaches it percent-encoded,
-// and the host normalizer decodes its host again.
-std::string percentEncodingNonAscii(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      result += c;
-    } else {
-      result += '%';
-      result += hex[byte >> 4];
-      result += hex[byte & 0x0F];
-    }
-  }
-  return result;
 }
 
 std::string_view text(const UriTextRangeA& range) {
@@ -105,7 +87,7 @@ std::optional<std::string> WebAppStart::host(std::string_view manifest) {
 
 std::optional<std::string> WebAppStart::webHost(std::string_view address) {
   if (address.size() > std::numeric_limits<int>::max() / 4) return std::nullopt;
-  const std::string encoded = percentEncodingNonAscii(address);
+  const std::string encoded = AddressText::percentEncodingNonAscii(address);
   UriUriA uri;
   const char* errorPosition = nullptr;
   if (uriParseSingleUriExA(&uri, encoded.data(), encoded.data() + encoded.size(), &errorPosition) !=
