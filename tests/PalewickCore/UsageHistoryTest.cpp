@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace palewick {
+#include "Support/UsageHistoryPrinting.h"
 
-// Readable failures; found by argument lookup in the namespace of the history.
-static void PrintTo(const UsageHistory::Totals& t, std::ostream* out) {
-  *out << "{seconds " << t.seconds << ", graySeconds " << t.graySeconds << ", visits " << t.visits
-       << ", grayLeft " << t.grayLeft << ", grayStayed " << t.grayStayed << "}";
-}
+namespace palewick {
 
 namespace {
 

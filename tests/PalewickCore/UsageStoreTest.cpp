@@ -13,14 +13,9 @@
 
 #include "Platform/Json.h"
 #include "Support/Sandbox.h"
+#include "Support/UsageHistoryPrinting.h"
 
 namespace palewick {
-
-// Readable failures; found by argument lookup in the namespace of the history.
-static void PrintTo(const UsageHistory::Totals& t, std::ostream* out) {
-  *out << "{seconds " << t.seconds << ", graySeconds " << t.graySeconds << ", visits " << t.visits
-       << ", grayLeft " << t.grayLeft << ", grayStayed " << t.grayStayed << "}";
-}
 
 namespace {
 
