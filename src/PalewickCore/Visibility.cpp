@@ -2,11 +2,71 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace palewick {
 namespace {
 
 constexpr int gridSize = 16;
+
+// Two doubles handled side by side (an x and a y), and 128 bits of masks: the same arithmetic
+// on both lanes, and comparisons that set all bits of a lane where true, so that clamping and
+// picking take no branches.
+using Pair = double __attribute__((vector_size(16)));
+using Bits = std::uint64_t __attribute__((vector_size(16)));
+using Words = std::uint32_t __attribute__((vector_size(16)));
+
+// `value > low ? value : low` in each lane; a NaN value gives `low`.
+inline Pair atLeast(Pair value, Pair low) {
+#if defined(__SSE2__)
+  return _mm_max_pd(value, low);
+#else
+  return value > low ? value : low;
+#endif
+}
+
+// `value < high ? value : high` in each lane; a NaN value gives `high`.
+inline Pair atMost(Pair value, Pair high) {
+#if defined(__SSE2__)
+  return _mm_min_pd(value, high);
+#else
+  return value < high ? value : high;
+#endif
+}
+
+// Whether any lane of a mask of lane-wide comparison results (all bits of a lane set or none)
+// is set.
+inline bool anyLaneSet(Bits mask) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(std::bit_cast<__m128i>(mask)) != 0;
+#else
+  return (mask[0] | mask[1]) != 0;
+#endif
+}
+
+// Whether all 128 bits are set.
+inline bool allSet(Bits mask) {
+#if defined(__SSE2__)
+  const __m128i bits = std::bit_cast<__m128i>(mask);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_set1_epi8(-1))) == 0xFFFF;
+#else
+  return (mask[0] & mask[1]) == ~std::uint64_t{0};
+#endif
+}
+
+// The places of bounds are read in units of 1/65536 of a cell: adding 1.5 * 2^36 to a place in
+// 0.5...16.5 rounds it to that unit and leaves the rounded place times 65536 in the low bits.
+constexpr double fixedPointOffset = 0x1.8p36;
+constexpr int fractionBits = 16;
+// A sample's own place may lie this far from its index plus one for places to stand in for
+// comparisons with the samples; a bound then counts as clear of the samples when its fixed
+// place is at least two units from a whole number.
+constexpr double sampleSlack = 1.0 / 65536;
 
 // The sample coordinates of a rectangle along one axis. They never decrease (a non-negative
 // cell size times growing factors plus one offset, each step rounded monotonically), so the
@@ -25,15 +85,10 @@ class Axis {
     }
   }
 
-  // Bit i set when low <= sample i < high, the containment rule along one axis.
-  std::uint32_t band(double low, double high) const {
-    const int first = countBelow(low);
-    const int end = countBelow(high);
-    if (end <= first) return 0;
-    return ((std::uint32_t{1} << end) - 1) & ~((std::uint32_t{1} << first) - 1);
-  }
+  double min() const { return min_; }
+  double cellsPerPoint() const { return cellsPerPoint_; }
+  double sample(int index) const { return samples_[static_cast<std::size_t>(index)]; }
 
- private:
   // How many samples lie below `bound`. Arithmetic on the cell size guesses the count and two
   // comparisons with the samples confirm it; only when rounding misled the guess (near a
   // huge origin, or a bound on a sample) are the samples walked. With a NaN every comparison
@@ -53,64 +108,156 @@ class Axis {
     return count;
   }
 
-  double sample(int index) const { return samples_[static_cast<std::size_t>(index)]; }
-
+ private:
   double min_;
   double cellsPerPoint_;
   std::array<double, gridSize> samples_{};
 };
 
+// The grid as rows 0 to 7 and rows 8 to 15, 16 bits to a row, bit c for column c.
+struct Halves {
+  Bits top;
+  Bits bottom;
+};
+
+// For each count, every row's bits of the columns below it.
+constexpr std::array<Bits, gridSize + 1> columnsBelow = [] {
+  std::array<Bits, gridSize + 1> masks{};
+  for (std::size_t count = 0; count <= gridSize; ++count) {
+    const std::uint64_t lanes = ((std::uint64_t{1} << count) - 1) * 0x0001000100010001ULL;
+    masks[count] = Bits{lanes, lanes};
+  }
+  return masks;
+}();
+
+// For each count, all bits of the rows below it.
+constexpr std::array<Halves, gridSize + 1> rowsBelow = [] {
+  std::array<Halves, gridSize + 1> masks{};
+  for (std::size_t count = 0; count <= gridSize; ++count) {
+    std::array<std::uint64_t, 4> words{};
+    for (std::size_t row = 0; row < count; ++row) {
+      words[row / 4] |= std::uint64_t{0xFFFF} << (16 * (row % 4));
+    }
+    masks[count] = Halves{Bits{words[0], words[1]}, Bits{words[2], words[3]}};
+  }
+  return masks;
+}();
+
+// Counts of samples below a cover's edges: columns [left, right) of rows [top, bottom).
+struct Block {
+  int left;
+  int right;
+  int top;
+  int bottom;
+};
+
 // Which of a rectangle's 256 sample points are covered so far. A point lies in a rectangle
 // exactly when its x lies in the rectangle's x range and its y in the y range, so a covering
-// rectangle marks a block of rows times a block of columns: a few comparisons per axis and a
+// rectangle marks a block of rows times a block of columns: a few operations per axis and a
 // handful of mask operations, never 256 point tests.
 class SampleGrid {
  public:
   explicit SampleGrid(const Rect& target)
       : target_(target),
         columns_(target.minX(), target.width()),
-        rows_(target.minY(), target.height()) {}
-
-  // Covers that share no area with the target count for nothing, as the definition drops them
-  // before sampling.
-  void cover(const Rect& cover) {
-    if (!cover.intersects(target_)) return;
-    const std::uint64_t columns = columns_.band(cover.minX(), cover.maxX());
-    const std::uint32_t rows = rows_.band(cover.minY(), cover.maxY());
-    const std::uint64_t spread = columns * 0x0001000100010001ULL;
-    for (std::size_t word = 0; word < words; ++word) {
-      covered_[word] |= spread & rowLanes[(rows >> (4 * word)) & 0xF];
+        rows_(target.minY(), target.height()),
+        min_{columns_.min(), rows_.min()},
+        cellsPerPoint_{columns_.cellsPerPoint(), rows_.cellsPerPoint()} {
+    // Every step of a place is rounded in a way that keeps the order of its input, so a bound
+    // placed below a sample's own place lies below the sample, and one placed above it lies
+    // above. When each sample's place lies next to its index plus one, a bound placed well
+    // between two whole numbers therefore has exactly the lower one's count of samples below
+    // it. When moreover every sample lies inside the target, a cover holding a sample on each
+    // axis shares an area with the target, and the intersection test can be left out.
+    bool placesWork = columns_.sample(0) >= target.minX() &&
+                      columns_.sample(gridSize - 1) < target.maxX() &&
+                      rows_.sample(0) >= target.minY() && rows_.sample(gridSize - 1) < target.maxY();
+    for (int i = 0; i < gridSize; ++i) {
+      const Pair offBy = place(Pair{columns_.sample(i), rows_.sample(i)}) - (i + 1.0);
+      placesWork = placesWork && offBy[0] <= sampleSlack && offBy[0] >= -sampleSlack &&
+                   offBy[1] <= sampleSlack && offBy[1] >= -sampleSlack;
     }
+    placesWork_ = placesWork;
   }
 
-  bool fullyCovered() const {
-    return (covered_[0] & covered_[1] & covered_[2] & covered_[3]) == ~std::uint64_t{0};
+  void cover(const Rect& cover) {
+    Block block;
+    if (!placesWork_ || !placedBlock(cover, block)) [[unlikely]] {
+      // Covers that share no area with the target count for nothing, as the definition drops
+      // them before sampling.
+      if (!cover.intersects(target_)) return;
+      block = {columns_.countBelow(cover.minX()), columns_.countBelow(cover.maxX()),
+               rows_.countBelow(cover.minY()), rows_.countBelow(cover.maxY())};
+    }
+    mark(block);
   }
+
+  bool fullyCovered() const { return allSet(covered_.top & covered_.bottom); }
 
   double uncoveredFraction() const {
     int coveredCount = 0;
-    for (std::uint64_t word : covered_) coveredCount += std::popcount(word);
+    for (const Bits& half : {covered_.top, covered_.bottom}) {
+      coveredCount += std::popcount(half[0]) + std::popcount(half[1]);
+    }
     return (gridSize * gridSize - coveredCount) * 0.00390625;
   }
 
  private:
-  // Four rows of 16 samples per word: row r is the 16 bits from 16 * (r % 4) of word r / 4.
-  static constexpr std::size_t words = 4;
-  // For four bits of row flags, the lanes of those rows.
-  static constexpr std::array<std::uint64_t, 16> rowLanes = [] {
-    std::array<std::uint64_t, 16> lanes{};
-    for (std::size_t pattern = 0; pattern < 16; ++pattern) {
-      for (std::size_t lane = 0; lane < 4; ++lane) {
-        if ((pattern >> lane) & 1) lanes[pattern] |= std::uint64_t{0xFFFF} << (16 * lane);
-      }
-    }
-    return lanes;
-  }();
+  // Where bounds fall among the samples of each lane's axis, clamped to 0.5...16.5, sample i
+  // sitting near i + 1. A NaN lands on 0.5.
+  Pair place(Pair bound) const {
+    const Pair low = {0.5, 0.5};
+    const Pair high = {gridSize + 0.5, gridSize + 0.5};
+    const Pair distance = bound - min_;
+    const Pair cells = distance * cellsPerPoint_;
+    return atMost(atLeast(cells + low, low), high);
+  }
+
+  static Bits fixedPoint(Pair place) {
+    const Pair offset = {fixedPointOffset, fixedPointOffset};
+    return std::bit_cast<Bits>(place + offset) - std::bit_cast<Bits>(offset);
+  }
+
+  // The block of a cover from the places of its origin and far corner, in either order, when
+  // no bound lies near a sample and no edge is NaN; false otherwise. A cover of zero width or
+  // height gives an empty block.
+  bool placedBlock(const Rect& cover, Block& block) const {
+    Pair origin;
+    Pair size;
+    std::memcpy(&origin, &cover.origin, sizeof origin);
+    std::memcpy(&size, &cover.size, sizeof size);
+    const Pair far = origin + size;
+    const Bits near = fixedPoint(place(origin));
+    const Bits away = fixedPoint(place(far));
+    // A fraction of 0, 1, 65534 or 65535 units is too close to call.
+    const Bits fraction = Bits{} + ((std::uint64_t{1} << fractionBits) - 4);
+    const Bits clear = ((near + 2) & fraction) | (((away + 2) & fraction) << 32);
+    const Bits unsure = std::bit_cast<Bits>(std::bit_cast<Words>(clear) == 0);
+    if (anyLaneSet(unsure | std::bit_cast<Bits>(far != far))) return false;
+    const Bits nearCounts = near >> fractionBits;
+    const Bits awayCounts = away >> fractionBits;
+    block = {static_cast<int>(nearCounts[0]), static_cast<int>(awayCounts[0]),
+             static_cast<int>(nearCounts[1]), static_cast<int>(awayCounts[1])};
+    return true;
+  }
+
+  // The samples between the two counts of each axis, whichever is larger.
+  void mark(const Block& block) {
+    const Bits columns = columnsBelow[static_cast<std::size_t>(block.left)] ^
+                         columnsBelow[static_cast<std::size_t>(block.right)];
+    const Halves& first = rowsBelow[static_cast<std::size_t>(block.top)];
+    const Halves& second = rowsBelow[static_cast<std::size_t>(block.bottom)];
+    covered_.top |= columns & (first.top ^ second.top);
+    covered_.bottom |= columns & (first.bottom ^ second.bottom);
+  }
 
   Rect target_;
   Axis columns_;
   Axis rows_;
-  std::array<std::uint64_t, words> covered_{};
+  Pair min_;
+  Pair cellsPerPoint_;
+  bool placesWork_ = false;
+  Halves covered_{};
 };
 
 }  // namespace
@@ -127,7 +274,13 @@ double Visibility::uncoveredFraction(const Rect& of, std::span<const Rect> cover
 std::optional<double> Visibility::uncoveredFraction(std::int64_t ofWindow,
                                                     std::span<const Window> in,
                                                     std::int32_t ignoringOwner) {
+  // The stack is searched four windows at a time: one branch per four comparisons.
   std::size_t index = 0;
+  while (index + 4 <= in.size() &&
+         ((in[index].number == ofWindow) | (in[index + 1].number == ofWindow) |
+          (in[index + 2].number == ofWindow) | (in[index + 3].number == ofWindow)) == 0) {
+    index += 4;
+  }
   while (index < in.size() && in[index].number != ofWindow) ++index;
   if (index == in.size()) return std::nullopt;
 
