@@ -2,6 +2,8 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -63,7 +65,7 @@ inline bool allSet(Bits mask) {
 // 0.5...16.5 rounds it to that unit and leaves the rounded place times 65536 in the low bits.
 constexpr double fixedPointOffset = 0x1.8p36;
 constexpr int fractionBits = 16;
-// A sample's own place may lie this far from its index plus one for places to stand in for
+// How far a sample's own place may lie from its index plus one for places to stand in for
 // comparisons with the samples; a bound then counts as clear of the samples when its fixed
 // place is at least two units from a whole number.
 constexpr double sampleSlack = 1.0 / 65536;
@@ -73,21 +75,31 @@ constexpr double sampleSlack = 1.0 / 65536;
 // samples inside a range are always a run, found from two counts.
 class Axis {
  public:
-  Axis(double min, double length) : min_(min), cellsPerPoint_(gridSize / length) {
-    // The per-point definition's computation, rounded step by step: the product is its own
-    // statement so that no compiler fuses it with the sum into one differently rounded
-    // operation, and every coordinate, and with it every edge comparison, comes out bit for bit
-    // the same.
-    const double cell = length / gridSize;
-    for (int i = 0; i < gridSize; ++i) {
-      const double offset = (i + 0.5) * cell;
-      samples_[static_cast<std::size_t>(i)] = min + offset;
-    }
-  }
+  Axis(double min, double length)
+      : min_(min), length_(length), cell_(length / gridSize), cellsPerPoint_(gridSize / length) {}
 
   double min() const { return min_; }
   double cellsPerPoint() const { return cellsPerPoint_; }
-  double sample(int index) const { return samples_[static_cast<std::size_t>(index)]; }
+
+  // The per-point definition's computation, rounded step by step: the product is its own
+  // statement so that no compiler fuses it with the sum into one differently rounded
+  // operation, and every coordinate, and with it every edge comparison, comes out bit for bit
+  // the same.
+  double sample(int index) const {
+    const double offset = (index + 0.5) * cell_;
+    return min_ + offset;
+  }
+
+  // Whether every sample's place (see SampleGrid::place) lies within sampleSlack of its index
+  // plus one. With u = 2^-53, each of the six rounded steps from the sample's offset to its
+  // place errs by at most u relative, the sum with the minimum by u (|min| + length) absolute;
+  // in cells that is at most 80u + 16.02u (|min| / length + 1) while no step overflows or
+  // leaves the normal range, below 2^-16 = 2^37 u when |min| <= 2^32 length.
+  bool placesMatchSamples() const {
+    const double magnitude = std::fabs(min_);
+    return length_ >= 0x1p-900 && length_ <= 0x1p1000 && magnitude <= 0x1p1000 &&
+           magnitude <= 0x1p32 * length_;
+  }
 
   // How many samples lie below `bound`. Arithmetic on the cell size guesses the count and two
   // comparisons with the samples confirm it; only when rounding misled the guess (near a
@@ -110,8 +122,9 @@ class Axis {
 
  private:
   double min_;
+  double length_;
+  double cell_;
   double cellsPerPoint_;
-  std::array<double, gridSize> samples_{};
 };
 
 // The grid as rows 0 to 7 and rows 8 to 15, 16 bits to a row, bit c for column c.
@@ -143,13 +156,21 @@ constexpr std::array<Halves, gridSize + 1> rowsBelow = [] {
   return masks;
 }();
 
-// Counts of samples below a cover's edges: columns [left, right) of rows [top, bottom).
+// Counts of samples below a cover's edges, in either order on each axis: the cover holds the
+// columns between the first two and the rows between the last two.
 struct Block {
-  int left;
-  int right;
-  int top;
-  int bottom;
+  std::size_t x1;
+  std::size_t x2;
+  std::size_t y1;
+  std::size_t y2;
 };
+
+inline int bitCount(std::uint64_t word) {
+  word = word - ((word >> 1) & 0x5555555555555555ULL);
+  word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((word * 0x0101010101010101ULL) >> 56);
+}
 
 // Which of a rectangle's 256 sample points are covered so far. A point lies in a rectangle
 // exactly when its x lies in the rectangle's x range and its y in the y range, so a covering
@@ -169,36 +190,38 @@ class SampleGrid {
     // between two whole numbers therefore has exactly the lower one's count of samples below
     // it. When moreover every sample lies inside the target, a cover holding a sample on each
     // axis shares an area with the target, and the intersection test can be left out.
-    bool placesWork = columns_.sample(0) >= target.minX() &&
-                      columns_.sample(gridSize - 1) < target.maxX() &&
-                      rows_.sample(0) >= target.minY() && rows_.sample(gridSize - 1) < target.maxY();
-    for (int i = 0; i < gridSize; ++i) {
+    placesWork_ = columns_.placesMatchSamples() && rows_.placesMatchSamples() &&
+                  columns_.sample(0) >= target.minX() &&
+                  columns_.sample(gridSize - 1) < target.maxX() &&
+                  rows_.sample(0) >= target.minY() && rows_.sample(gridSize - 1) < target.maxY();
+#ifndef NDEBUG
+    for (int i = 0; placesWork_ && i < gridSize; ++i) {
       const Pair offBy = place(Pair{columns_.sample(i), rows_.sample(i)}) - (i + 1.0);
-      placesWork = placesWork && offBy[0] <= sampleSlack && offBy[0] >= -sampleSlack &&
-                   offBy[1] <= sampleSlack && offBy[1] >= -sampleSlack;
+      assert(std::fabs(offBy[0]) <= sampleSlack && std::fabs(offBy[1]) <= sampleSlack);
     }
-    placesWork_ = placesWork;
+#endif
   }
 
-  void cover(const Rect& cover) {
+  bool placesWork() const { return placesWork_; }
+
+  // Only for a grid whose places work.
+  void coverByPlaces(const Rect& cover) {
     Block block;
-    if (!placesWork_ || !placedBlock(cover, block)) [[unlikely]] {
-      // Covers that share no area with the target count for nothing, as the definition drops
-      // them before sampling.
-      if (!cover.intersects(target_)) return;
-      block = {columns_.countBelow(cover.minX()), columns_.countBelow(cover.maxX()),
-               rows_.countBelow(cover.minY()), rows_.countBelow(cover.maxY())};
-    }
+    if (!placedBlock(cover, block) && !sampledBlock(cover, block)) [[unlikely]] return;
     mark(block);
+  }
+
+  void coverBySamples(const Rect& cover) {
+    Block block;
+    if (sampledBlock(cover, block)) mark(block);
   }
 
   bool fullyCovered() const { return allSet(covered_.top & covered_.bottom); }
 
   double uncoveredFraction() const {
-    int coveredCount = 0;
-    for (const Bits& half : {covered_.top, covered_.bottom}) {
-      coveredCount += std::popcount(half[0]) + std::popcount(half[1]);
-    }
+    if (fullyCovered()) return 0.0;
+    const int coveredCount = bitCount(covered_.top[0]) + bitCount(covered_.top[1]) +
+                             bitCount(covered_.bottom[0]) + bitCount(covered_.bottom[1]);
     return (gridSize * gridSize - coveredCount) * 0.00390625;
   }
 
@@ -218,9 +241,9 @@ class SampleGrid {
     return std::bit_cast<Bits>(place + offset) - std::bit_cast<Bits>(offset);
   }
 
-  // The block of a cover from the places of its origin and far corner, in either order, when
-  // no bound lies near a sample and no edge is NaN; false otherwise. A cover of zero width or
-  // height gives an empty block.
+  // The block of a cover from the places of its origin and far corner, when no bound lies near
+  // a sample and no edge is NaN; false otherwise. A cover of zero width or height gives an
+  // empty block.
   bool placedBlock(const Rect& cover, Block& block) const {
     Pair origin;
     Pair size;
@@ -236,17 +259,25 @@ class SampleGrid {
     if (anyLaneSet(unsure | std::bit_cast<Bits>(far != far))) return false;
     const Bits nearCounts = near >> fractionBits;
     const Bits awayCounts = away >> fractionBits;
-    block = {static_cast<int>(nearCounts[0]), static_cast<int>(awayCounts[0]),
-             static_cast<int>(nearCounts[1]), static_cast<int>(awayCounts[1])};
+    block = {nearCounts[0], awayCounts[0], nearCounts[1], awayCounts[1]};
     return true;
   }
 
-  // The samples between the two counts of each axis, whichever is larger.
+  // The block of a cover by comparisons with the samples; false when the cover shares no area
+  // with the target and so, as the definition drops it before sampling, counts for nothing.
+  bool sampledBlock(const Rect& cover, Block& block) const {
+    if (!cover.intersects(target_)) return false;
+    block = {static_cast<std::size_t>(columns_.countBelow(cover.minX())),
+             static_cast<std::size_t>(columns_.countBelow(cover.maxX())),
+             static_cast<std::size_t>(rows_.countBelow(cover.minY())),
+             static_cast<std::size_t>(rows_.countBelow(cover.maxY()))};
+    return true;
+  }
+
   void mark(const Block& block) {
-    const Bits columns = columnsBelow[static_cast<std::size_t>(block.left)] ^
-                         columnsBelow[static_cast<std::size_t>(block.right)];
-    const Halves& first = rowsBelow[static_cast<std::size_t>(block.top)];
-    const Halves& second = rowsBelow[static_cast<std::size_t>(block.bottom)];
+    const Bits columns = columnsBelow[block.x1] ^ columnsBelow[block.x2];
+    const Halves& first = rowsBelow[block.y1];
+    const Halves& second = rowsBelow[block.y2];
     covered_.top |= columns & (first.top ^ second.top);
     covered_.bottom |= columns & (first.bottom ^ second.bottom);
   }
@@ -260,15 +291,34 @@ class SampleGrid {
   Halves covered_{};
 };
 
+// The uncovered share of `target` under the covers `forEachCover` hands, in order, to the
+// function it is given, until that function returns true (all covered). The choice between
+// places and samples is made once, outside the loop.
+template <typename ForEachCover>
+double uncoveredShare(const Rect& target, ForEachCover forEachCover) {
+  SampleGrid grid(target);
+  if (grid.placesWork()) {
+    forEachCover([&grid](const Rect& cover) {
+      grid.coverByPlaces(cover);
+      return grid.fullyCovered();
+    });
+  } else {
+    forEachCover([&grid](const Rect& cover) {
+      grid.coverBySamples(cover);
+      return grid.fullyCovered();
+    });
+  }
+  return grid.uncoveredFraction();
+}
+
 }  // namespace
 
 double Visibility::uncoveredFraction(const Rect& of, std::span<const Rect> coveredBy) {
-  SampleGrid grid(of);
-  for (const Rect& cover : coveredBy) {
-    grid.cover(cover);
-    if (grid.fullyCovered()) break;
-  }
-  return grid.uncoveredFraction();
+  return uncoveredShare(of, [coveredBy](auto&& cover) {
+    for (const Rect& rect : coveredBy) {
+      if (cover(rect)) break;
+    }
+  });
 }
 
 std::optional<double> Visibility::uncoveredFraction(std::int64_t ofWindow,
@@ -284,14 +334,13 @@ std::optional<double> Visibility::uncoveredFraction(std::int64_t ofWindow,
   while (index < in.size() && in[index].number != ofWindow) ++index;
   if (index == in.size()) return std::nullopt;
 
-  SampleGrid grid(in[index].frame);
-  for (std::size_t i = 0; i < index; ++i) {
-    const Window& front = in[i];
-    if (front.layer != 0 || !(front.alpha > 0.0) || front.ownerPID == ignoringOwner) continue;
-    grid.cover(front.frame);
-    if (grid.fullyCovered()) break;
-  }
-  return grid.uncoveredFraction();
+  const std::span<const Window> inFront = in.first(index);
+  return uncoveredShare(in[index].frame, [inFront, ignoringOwner](auto&& cover) {
+    for (const Window& front : inFront) {
+      if (front.layer != 0 || !(front.alpha > 0.0) || front.ownerPID == ignoringOwner) continue;
+      if (cover(front.frame)) break;
+    }
+  });
 }
 
 }  // namespace palewick
