@@ -22,6 +22,7 @@ constexpr int gridSize = 16;
 using Pair = double __attribute__((vector_size(16)));
 using Bits = std::uint64_t __attribute__((vector_size(16)));
 using Words = std::uint32_t __attribute__((vector_size(16)));
+using Shorts = std::uint16_t __attribute__((vector_size(16)));
 
 // `value > low ? value : low` in each lane; a NaN value gives `low`.
 inline Pair atLeast(Pair value, Pair low) {
@@ -62,7 +63,8 @@ inline bool allSet(Bits mask) {
 }
 
 // The places of bounds are read in units of 1/65536 of a cell: adding 1.5 * 2^36 to a place in
-// 0.5...16.5 rounds it to that unit and leaves the rounded place times 65536 in the low bits.
+// 0.5...16.5 rounds it to that unit and leaves the rounded place times 65536 in the low 21 bits
+// (the offset's own low 48 bits are clear).
 constexpr double fixedPointOffset = 0x1.8p36;
 constexpr int fractionBits = 16;
 // How far a sample's own place may lie from its index plus one for places to stand in for
@@ -133,25 +135,25 @@ struct Halves {
   Bits bottom;
 };
 
-// For each count, every row's bits of the columns below it.
-constexpr std::array<Bits, gridSize + 1> columnsBelow = [] {
-  std::array<Bits, gridSize + 1> masks{};
+// For each count, every row's bits of the columns below it, and all bits of the rows below it
+// in each half.
+struct MasksBelow {
+  std::array<Bits, gridSize + 1> columns;
+  std::array<Bits, gridSize + 1> topRows;
+  std::array<Bits, gridSize + 1> bottomRows;
+};
+
+constexpr MasksBelow masksBelow = [] {
+  MasksBelow masks{};
   for (std::size_t count = 0; count <= gridSize; ++count) {
     const std::uint64_t lanes = ((std::uint64_t{1} << count) - 1) * 0x0001000100010001ULL;
-    masks[count] = Bits{lanes, lanes};
-  }
-  return masks;
-}();
-
-// For each count, all bits of the rows below it.
-constexpr std::array<Halves, gridSize + 1> rowsBelow = [] {
-  std::array<Halves, gridSize + 1> masks{};
-  for (std::size_t count = 0; count <= gridSize; ++count) {
+    masks.columns[count] = Bits{lanes, lanes};
     std::array<std::uint64_t, 4> words{};
     for (std::size_t row = 0; row < count; ++row) {
       words[row / 4] |= std::uint64_t{0xFFFF} << (16 * (row % 4));
     }
-    masks[count] = Halves{Bits{words[0], words[1]}, Bits{words[2], words[3]}};
+    masks.topRows[count] = Bits{words[0], words[1]};
+    masks.bottomRows[count] = Bits{words[2], words[3]};
   }
   return masks;
 }();
@@ -236,9 +238,10 @@ class SampleGrid {
     return atMost(atLeast(cells + low, low), high);
   }
 
+  // The place in fixed point in the low 21 bits; the bits above are the offset's.
   static Bits fixedPoint(Pair place) {
     const Pair offset = {fixedPointOffset, fixedPointOffset};
-    return std::bit_cast<Bits>(place + offset) - std::bit_cast<Bits>(offset);
+    return std::bit_cast<Bits>(place + offset);
   }
 
   // The block of a cover from the places of its origin and far corner, when no bound lies near
@@ -257,9 +260,10 @@ class SampleGrid {
     const Bits clear = ((near + 2) & fraction) | (((away + 2) & fraction) << 32);
     const Bits unsure = std::bit_cast<Bits>(std::bit_cast<Words>(clear) == 0);
     if (anyLaneSet(unsure | std::bit_cast<Bits>(far != far))) return false;
-    const Bits nearCounts = near >> fractionBits;
-    const Bits awayCounts = away >> fractionBits;
-    block = {nearCounts[0], awayCounts[0], nearCounts[1], awayCounts[1]};
+    // The whole parts are the second 16 bits of each lane.
+    const Shorts nearCounts = std::bit_cast<Shorts>(near);
+    const Shorts awayCounts = std::bit_cast<Shorts>(away);
+    block = {nearCounts[1], awayCounts[1], nearCounts[5], awayCounts[5]};
     return true;
   }
 
@@ -275,11 +279,10 @@ class SampleGrid {
   }
 
   void mark(const Block& block) {
-    const Bits columns = columnsBelow[block.x1] ^ columnsBelow[block.x2];
-    const Halves& first = rowsBelow[block.y1];
-    const Halves& second = rowsBelow[block.y2];
-    covered_.top |= columns & (first.top ^ second.top);
-    covered_.bottom |= columns & (first.bottom ^ second.bottom);
+    const Bits columns = masksBelow.columns[block.x1] ^ masksBelow.columns[block.x2];
+    covered_.top |= columns & (masksBelow.topRows[block.y1] ^ masksBelow.topRows[block.y2]);
+    covered_.bottom |=
+        columns & (masksBelow.bottomRows[block.y1] ^ masksBelow.bottomRows[block.y2]);
   }
 
   Rect target_;
@@ -324,12 +327,15 @@ double Visibility::uncoveredFraction(const Rect& of, std::span<const Rect> cover
 std::optional<double> Visibility::uncoveredFraction(std::int64_t ofWindow,
                                                     std::span<const Window> in,
                                                     std::int32_t ignoringOwner) {
-  // The stack is searched four windows at a time: one branch per four comparisons.
+  // The stack is searched eight windows at a time, one branch per eight comparisons: the
+  // gray controller asks for every window, so finding them is a good part of the work.
+  constexpr std::size_t stride = 8;
   std::size_t index = 0;
-  while (index + 4 <= in.size() &&
-         ((in[index].number == ofWindow) | (in[index + 1].number == ofWindow) |
-          (in[index + 2].number == ofWindow) | (in[index + 3].number == ofWindow)) == 0) {
-    index += 4;
+  while (index + stride <= in.size()) {
+    bool found = false;
+    for (std::size_t k = 0; k < stride; ++k) found |= in[index + k].number == ofWindow;
+    if (found) break;
+    index += stride;
   }
   while (index < in.size() && in[index].number != ofWindow) ++index;
   if (index == in.size()) return std::nullopt;
