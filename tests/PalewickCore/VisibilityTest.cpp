@@ -220,6 +220,35 @@ TEST(VisibilityTest, FastShareEqualsPointByPointSamplingOnManyRectangles) {
   }
 }
 
+TEST(VisibilityTest, FastShareEqualsPointByPointSamplingForTargetsFarFromTheOrigin) {
+  // Origins many times a target's size, on both sides of where the rounding of sample
+  // coordinates starts to matter, each with covers whose edges lie on and next to samples.
+  RectangleSource source(99);
+  std::mt19937_64 random(5);
+  const double ratios[] = {0x1p20, 0x1p31, 0x1p32, 0x1p33, 0x1p40, 0x1p48};
+  for (double ratio : ratios) {
+    for (int trial = 0; trial < 3000; ++trial) {
+      const double width = std::ldexp(1.0 + static_cast<double>(random() % 1024) / 1024,
+                                      static_cast<int>(random() % 40) - 20);
+      const double height = width * (0.5 + static_cast<double>(random() % 64) / 32);
+      const double x = (random() % 2 ? ratio : -ratio) * width;
+      const double y = (random() % 2 ? 1 : -1) * ratio * height *
+                       (1 + static_cast<double>(random() % 16) / 16);
+      const Rect of(x, y, random() % 4 ? width : -width, height);
+      std::vector<Rect> covers(1 + static_cast<std::size_t>(trial % 4));
+      for (Rect& cover : covers) cover = source.cover(of);
+      const double fast = Visibility::uncoveredFraction(of, covers);
+      const double sampled = testing::sampledUncoveredFraction(of, covers);
+      if (fast != sampled) {
+        std::string text = "target " + describe(of) + " covers";
+        for (const Rect& cover : covers) text += " " + describe(cover);
+        ADD_FAILURE() << text << ": fast " << fast << ", sampled " << sampled;
+        return;
+      }
+    }
+  }
+}
+
 TEST(VisibilityTest, FastWindowShareEqualsPointByPointSamplingOnManyStacks) {
   RectangleSource source(7);
   std::mt19937 random(11);
