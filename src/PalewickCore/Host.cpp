@@ -168,7 +168,7 @@ std::optional<std::string> Host::normalize(std::string_view text) {
   if (candidate.empty()) return std::nullopt;
   if (candidate.find(' ') != std::string::npos) return std::nullopt;
   if (candidate.find("://") == std::string::npos) candidate.insert(0, "https://");
-  return parsedHost(AddressText::percentEncodingNonAscii(candidate));
+  return parsedHost(AddressText::percentEncodingInvalid(candidate));
 }
 
 bool Host::matches(std::string_view host, std::string_view rule) {

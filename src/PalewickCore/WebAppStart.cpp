@@ -87,7 +87,7 @@ std::optional<std::string> WebAppStart::host(std::string_view manifest) {
 
 std::optional<std::string> WebAppStart::webHost(std::string_view address) {
   if (address.size() > std::numeric_limits<int>::max() / 4) return std::nullopt;
-  const std::string encoded = AddressText::percentEncodingNonAscii(address);
+  const std::string encoded = AddressText::percentEncodingInvalid(address);
   UriUriA uri;
   const char* errorPosition = nullptr;
   if (uriParseSingleUriExA(&uri, encoded.data(), encoded.data() + encoded.size(), &errorPosition) !=

@@ -94,6 +94,26 @@ TEST(HostTest, NormalizeDecodesPercentEscapesInTheHost) {
   }
 }
 
+// Browsers report addresses with such characters unescaped; the site is still the host.
+TEST(HostTest, NormalizeFindsTheHostBeforeCharactersAnAddressMayNotHoldRaw) {
+  const NormalizeCase cases[] = {
+      {"https://shop.a.b.c/list?filter[color]=red", "shop.a.b.c"},
+      {"https://a.b.c/search?q=x|y&f={z}", "a.b.c"},
+      {"https://a.b.c/#/route#section", "a.b.c"},
+      {"https://a.b.c/100%", "a.b.c"},
+      {"https://a.b.c/a^b`c\\d\"e<f>", "a.b.c"},
+      {"a.b.c/x\ty", "a.b.c"},
+      {"A.B.C?q=[1]", "a.b.c"},
+      {"https://[::1]/?a[]=1", "[::1]"},
+      {"https://a{b.c/", std::nullopt},
+      {"https://a.b.c|d/", std::nullopt},
+      {"x/y?u=https://a.b.c/[x]", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Host::normalize(c.text), c.expected) << c.text;
+  }
+}
+
 TEST(HostTest, NormalizeKeepsIpv6LiteralsBracketedInTheirShortestForm) {
   const NormalizeCase cases[] = {
       {"[::1]", "[::1]"},

@@ -61,6 +61,10 @@ TEST(WebAppStartTest, WebHostNeedsAnAbsoluteHttpOrHttpsAddress) {
        "xn--bcher-kva.example"},
       {"https://[2001:DB8::1]:8080/", "[2001:db8::1]"},
       {"http://192.168.0.1/", "192.168.0.1"},
+      // Characters a path or query may not hold raw, as start addresses do hold them.
+      {"https://mail.example.com/app?filter[label]=a|b#/inbox#top", "mail.example.com"},
+      {"https://docs.example.com/100% done/{id}", "docs.example.com"},
+      {"https://exa|mple.com/", none},
       {"file:///Users/me/index.html", none},
       {"ftp://example.com/", none},
       {"chrome-extension://abcdef/main.html", none},
