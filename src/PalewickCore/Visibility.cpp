@@ -24,7 +24,8 @@ using Bits = std::uint64_t __attribute__((vector_size(16)));
 using Words = std::uint32_t __attribute__((vector_size(16)));
 using Shorts = std::uint16_t __attribute__((vector_size(16)));
 
-// `value > low ? value : low` in each lane; a NaN value gives `low`.
+// `value > low ? value : low` in each lane; a NaN value gives `low`. SSE2's maximum follows
+// exactly this rule in one instruction, where g++ builds the lane-wise choice from four.
 inline Pair atLeast(Pair value, Pair low) {
 #if defined(__SSE2__)
   return _mm_max_pd(value, low);
@@ -209,7 +210,9 @@ class SampleGrid {
   // Only for a grid whose places work.
   void coverByPlaces(const Rect& cover) {
     Block block;
-    if (!placedBlock(cover, block) && !sampledBlock(cover, block)) [[unlikely]] return;
+    if (!placedBlock(cover, block) && !sampledBlock(cover, block)) [[unlikely]] {
+      return;
+    }
     mark(block);
   }
 

@@ -232,8 +232,8 @@ TEST(VisibilityTest, FastShareEqualsPointByPointSamplingForTargetsFarFromTheOrig
                                       static_cast<int>(random() % 40) - 20);
       const double height = width * (0.5 + static_cast<double>(random() % 64) / 32);
       const double x = (random() % 2 ? ratio : -ratio) * width;
-      const double y = (random() % 2 ? 1 : -1) * ratio * height *
-                       (1 + static_cast<double>(random() % 16) / 16);
+      const double y =
+          (random() % 2 ? 1 : -1) * ratio * height * (1 + static_cast<double>(random() % 16) / 16);
       const Rect of(x, y, random() % 4 ? width : -width, height);
       std::vector<Rect> covers(1 + static_cast<std::size_t>(trial % 4));
       for (Rect& cover : covers) cover = source.cover(of);
