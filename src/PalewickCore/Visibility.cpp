@@ -251,6 +251,7 @@ class SampleGrid {
   // a sample and no edge is NaN; false otherwise. A cover of zero width or height gives an
   // empty block.
   bool placedBlock(const Rect& cover, Block& block) const {
+    static_assert(sizeof(Point) == sizeof(Pair) && sizeof(Size) == sizeof(Pair));
     Pair origin;
     Pair size;
     std::memcpy(&origin, &cover.origin, sizeof origin);
