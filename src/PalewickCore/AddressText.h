@@ -15,10 +15,10 @@ class AddressText {
  public:
   AddressText() = delete;
 
-  // Every byte of a non-ASCII character escaped, and in an address of the form scheme "://" authority, every
-  // character after the authority that a path, query or fragment may not hold raw ("[", "|",
-  // "{", a second "#", a "%" that starts no escape, ...) escaped as well. Browsers report such
-  // addresses unescaped; the authority itself is left for the parser to judge.
+  // Every byte of a non-ASCII character escaped, and in an address of the form scheme "://"
+  // authority, every character after the authority that a path, query or fragment may not hold
+  // raw ("[", "|", "{", a second "#", a "%" that starts no escape, ...) escaped as well. Browsers
+  // report such addresses unescaped; the authority itself is left for the parser to judge.
   static std::string percentEncodingInvalid(std::string_view text);
 
  private:

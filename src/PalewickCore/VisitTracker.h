@@ -132,8 +132,9 @@ class VisitTracker {
 
   // The rule list's keys as the last update met them, with the lookup built from them and each
   // key's counts, reused while the keys stay the same. The list the lookup was built from may be
-  // gone by a later update, so only its position answers are used, never `site` or `find`. The pointers lead into `usage_`, whose
-  // entries stay in place while none is erased; a copied or moved tracker builds its own.
+  // gone by a later update, so only its position answers are used, never `site` or `find`. The
+  // pointers lead into `usage_`, whose entries stay in place while none is erased; a copied or
+  // moved tracker builds its own.
   struct RuleIndex {
     std::optional<SiteLookup> lookup;
     std::vector<SiteUsage*> usage;  // at the first position of each key
