@@ -203,20 +203,24 @@ std::string describe(const Rect& r) {
   return text.str();
 }
 
+// Compares the fast share with the point-by-point one and reports the case when they differ.
+bool agreesWithSampling(const Rect& of, const std::vector<Rect>& covers) {
+  const double fast = Visibility::uncoveredFraction(of, covers);
+  const double sampled = testing::sampledUncoveredFraction(of, covers);
+  if (fast == sampled) return true;
+  std::string text = "target " + describe(of) + " covers";
+  for (const Rect& cover : covers) text += " " + describe(cover);
+  ADD_FAILURE() << text << ": fast " << fast << ", sampled " << sampled;
+  return false;
+}
+
 TEST(VisibilityTest, FastShareEqualsPointByPointSamplingOnManyRectangles) {
   RectangleSource source(20261218);
   for (int trial = 0; trial < 40000; ++trial) {
     const Rect of = source.target();
     std::vector<Rect> covers(static_cast<std::size_t>(trial % 9));
     for (Rect& cover : covers) cover = source.cover(of);
-    const double fast = Visibility::uncoveredFraction(of, covers);
-    const double sampled = testing::sampledUncoveredFraction(of, covers);
-    if (fast != sampled) {
-      std::string text = "target " + describe(of) + " covers";
-      for (const Rect& cover : covers) text += " " + describe(cover);
-      ADD_FAILURE() << text << ": fast " << fast << ", sampled " << sampled;
-      break;
-    }
+    if (!agreesWithSampling(of, covers)) break;
   }
 }
 
@@ -237,14 +241,7 @@ TEST(VisibilityTest, FastShareEqualsPointByPointSamplingForTargetsFarFromTheOrig
       const Rect of(x, y, random() % 4 ? width : -width, height);
       std::vector<Rect> covers(1 + static_cast<std::size_t>(trial % 4));
       for (Rect& cover : covers) cover = source.cover(of);
-      const double fast = Visibility::uncoveredFraction(of, covers);
-      const double sampled = testing::sampledUncoveredFraction(of, covers);
-      if (fast != sampled) {
-        std::string text = "target " + describe(of) + " covers";
-        for (const Rect& cover : covers) text += " " + describe(cover);
-        ADD_FAILURE() << text << ": fast " << fast << ", sampled " << sampled;
-        return;
-      }
+      if (!agreesWithSampling(of, covers)) return;
     }
   }
 }
