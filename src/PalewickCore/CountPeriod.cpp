@@ -2,24 +2,11 @@
 
 namespace palewick {
 
-std::string_view rawValue(CountPeriod period) {
-  switch (period) {
-    case CountPeriod::hour:
-      return "hour";
-    case CountPeriod::day:
-      return "day";
-    case CountPeriod::session:
-      return "session";
-  }
-  return {};
-}
+std::string_view rawValue(CountPeriod period) { return rawValueIn(countPeriodWords, period); }
 
 template <>
 std::optional<CountPeriod> fromRawValue<CountPeriod>(std::string_view text) {
-  for (CountPeriod period : countPeriodAllCases) {
-    if (rawValue(period) == text) return period;
-  }
-  return std::nullopt;
+  return fromRawValueIn(countPeriodWords, text);
 }
 
 }  // namespace palewick

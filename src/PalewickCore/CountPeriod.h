@@ -15,6 +15,13 @@ enum class CountPeriod { hour, day, session };
 inline constexpr std::array<CountPeriod, 3> countPeriodAllCases = {
     CountPeriod::hour, CountPeriod::day, CountPeriod::session};
 
+// The texts of the periods, as the rules file writes them.
+inline constexpr std::array<json::Word<CountPeriod>, 3> countPeriodWords = {{
+    {"hour", CountPeriod::hour},
+    {"day", CountPeriod::day},
+    {"session", CountPeriod::session},
+}};
+
 // "hour", "day", "session".
 std::string_view rawValue(CountPeriod period);
 

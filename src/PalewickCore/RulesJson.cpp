@@ -10,28 +10,6 @@ namespace {
 using json::Value;
 using json::Word;
 
-constexpr std::array<Word<Weekday>, 7> weekdayWords = {{
-    {"monday", Weekday::monday},
-    {"tuesday", Weekday::tuesday},
-    {"wednesday", Weekday::wednesday},
-    {"thursday", Weekday::thursday},
-    {"friday", Weekday::friday},
-    {"saturday", Weekday::saturday},
-    {"sunday", Weekday::sunday},
-}};
-
-constexpr std::array<Word<SitePin>, 3> pinWords = {{
-    {"followSettings", SitePin::followSettings},
-    {"grayThisSite", SitePin::grayThisSite},
-    {"showInColor", SitePin::showInColor},
-}};
-
-constexpr std::array<Word<CountPeriod>, 3> periodWords = {{
-    {"hour", CountPeriod::hour},
-    {"day", CountPeriod::day},
-    {"session", CountPeriod::session},
-}};
-
 constexpr std::array<Word<GrayTrigger::Kind>, 2> triggerWords = {{
     {"rightAway", GrayTrigger::Kind::rightAway},
     {"afterLimit", GrayTrigger::Kind::afterLimit},
@@ -56,7 +34,7 @@ Value encodeTrigger(const GrayTrigger& trigger) {
   if (trigger.kind == GrayTrigger::Kind::afterLimit) {
     if (trigger.minutes) object["minutes"] = *trigger.minutes;
     if (trigger.opens) object["opens"] = *trigger.opens;
-    object["per"] = std::string(json::wordText(trigger.per, periodWords));
+    object["per"] = std::string(json::wordText(trigger.per, countPeriodWords));
   }
   return object;
 }
@@ -83,7 +61,7 @@ Value encodeRule(const SiteRule& rule) {
   object["host"] = rule.host;
   object["id"] = rule.id.text();
   if (rule.name) object["name"] = *rule.name;
-  object["pin"] = std::string(json::wordText(rule.pin, pinWords));
+  object["pin"] = std::string(json::wordText(rule.pin, sitePinWords));
   object["settings"] = RulesJson::encode(rule.settings);
   object["usesNewSiteDefaults"] = rule.usesNewSiteDefaults;
   return object;
@@ -93,9 +71,9 @@ GrayTrigger decodeTrigger(const Value& value) {
   json::asObject(value, "trigger");
   const auto kind = json::asWord(json::required(value, "kind"), triggerWords, "trigger kind");
   if (kind == GrayTrigger::Kind::rightAway) return GrayTrigger::rightAway();
-  return GrayTrigger::afterLimit(json::optionalInteger(value, "minutes"),
-                                 json::optionalInteger(value, "opens"),
-                                 json::asWord(json::required(value, "per"), periodWords, "per"));
+  return GrayTrigger::afterLimit(
+      json::optionalInteger(value, "minutes"), json::optionalInteger(value, "opens"),
+      json::asWord(json::required(value, "per"), countPeriodWords, "per"));
 }
 
 StayGray decodeStay(const Value& value) {
@@ -202,7 +180,9 @@ WeekdaySet RulesJson::decodeDays(const Value& value) {
   return days;
 }
 
-SitePin RulesJson::decodePin(const Value& value) { return json::asWord(value, pinWords, "pin"); }
+SitePin RulesJson::decodePin(const Value& value) {
+  return json::asWord(value, sitePinWords, "pin");
+}
 
 Uuid RulesJson::decodeUuid(const Value& value) {
   const std::string& text = json::asString(value, "id");

@@ -2,24 +2,11 @@
 
 namespace palewick {
 
-std::string_view rawValue(SitePin pin) {
-  switch (pin) {
-    case SitePin::followSettings:
-      return "followSettings";
-    case SitePin::grayThisSite:
-      return "grayThisSite";
-    case SitePin::showInColor:
-      return "showInColor";
-  }
-  return {};
-}
+std::string_view rawValue(SitePin pin) { return rawValueIn(sitePinWords, pin); }
 
 template <>
 std::optional<SitePin> fromRawValue<SitePin>(std::string_view text) {
-  for (SitePin pin : {SitePin::followSettings, SitePin::grayThisSite, SitePin::showInColor}) {
-    if (rawValue(pin) == text) return pin;
-  }
-  return std::nullopt;
+  return fromRawValueIn(sitePinWords, text);
 }
 
 }  // namespace palewick

@@ -2,32 +2,11 @@
 
 namespace palewick {
 
-std::string_view rawValue(Weekday day) {
-  switch (day) {
-    case Weekday::monday:
-      return "monday";
-    case Weekday::tuesday:
-      return "tuesday";
-    case Weekday::wednesday:
-      return "wednesday";
-    case Weekday::thursday:
-      return "thursday";
-    case Weekday::friday:
-      return "friday";
-    case Weekday::saturday:
-      return "saturday";
-    case Weekday::sunday:
-      return "sunday";
-  }
-  return {};
-}
+std::string_view rawValue(Weekday day) { return rawValueIn(weekdayWords, day); }
 
 template <>
 std::optional<Weekday> fromRawValue<Weekday>(std::string_view text) {
-  for (Weekday day : weekdayAllCases) {
-    if (rawValue(day) == text) return day;
-  }
-  return std::nullopt;
+  return fromRawValueIn(weekdayWords, text);
 }
 
 int calendarWeekdayNumber(Weekday day) {

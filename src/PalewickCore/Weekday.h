@@ -21,6 +21,17 @@ inline constexpr std::array<Weekday, 7> weekdayAllCases = {
     Weekday::monday, Weekday::tuesday,  Weekday::wednesday, Weekday::thursday,
     Weekday::friday, Weekday::saturday, Weekday::sunday};
 
+// The texts of the days, as the rules file writes them.
+inline constexpr std::array<json::Word<Weekday>, 7> weekdayWords = {{
+    {"monday", Weekday::monday},
+    {"tuesday", Weekday::tuesday},
+    {"wednesday", Weekday::wednesday},
+    {"thursday", Weekday::thursday},
+    {"friday", Weekday::friday},
+    {"saturday", Weekday::saturday},
+    {"sunday", Weekday::sunday},
+}};
+
 // "monday" ... "sunday".
 std::string_view rawValue(Weekday day);
 
