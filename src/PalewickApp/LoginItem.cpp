@@ -34,8 +34,8 @@ bool LoginItem::isAvailable(const MainBundle& bundle, const Environment& environ
 
 void LoginItem::registerOnFirstLaunchIfInstalled(const MainBundle& bundle,
                                                  const Environment& environment,
-                                                 LoginItemService& service,
-                                                 UserDefaults& defaults, Log& log) {
+                                                 LoginItemService& service, UserDefaults& defaults,
+                                                 Log& log) {
   if (!isAvailable(bundle, environment)) return;
   if (defaults.boolForKey(registeredKey)) return;
   if (service.status() != LoginItemService::Status::enabled) {

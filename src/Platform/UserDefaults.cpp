@@ -127,7 +127,7 @@ FileUserDefaults::FileUserDefaults(fs::path file) : file_(std::move(file)) {
 }
 
 std::optional<fs::path> FileUserDefaults::standardFile(const Environment& environment,
-                                                      std::string_view domain) {
+                                                       std::string_view domain) {
   fs::path folder;
   if (auto configuration = environment.variable("XDG_CONFIG_HOME");
       configuration && fs::path(*configuration).is_absolute()) {
@@ -160,7 +160,8 @@ void FileUserDefaults::remove(std::string_view key) {
 
 void FileUserDefaults::save() {
   SystemFileLocks folders;
-  if (folders.createFolder(file_.parent_path().empty() ? fs::path(".") : file_.parent_path()) != 0) {
+  if (folders.createFolder(file_.parent_path().empty() ? fs::path(".") : file_.parent_path()) !=
+      0) {
     return;
   }
   try {

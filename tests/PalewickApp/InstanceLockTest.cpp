@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* cannotOpen = "could not open the lock file; running without the one-copy check";
+constexpr const char* cannotOpen =
+    "could not open the lock file; running without the one-copy check";
 
 class InstanceLockTest : public testing::SandboxTest {
  protected:
@@ -87,7 +88,8 @@ TEST_F(InstanceLockTest, TheLockOfAnotherProcessHoldsUntilItEndsHoweverItEnds) {
       ::close(go[1]);
       SystemFileLocks childLocks;
       RecordingLog childLog;
-      const char answer = InstanceLock::anotherCopyIsRunning(folder, childLocks, childLog) ? 't' : 'f';
+      const char answer =
+          InstanceLock::anotherCopyIsRunning(folder, childLocks, childLog) ? 't' : 'f';
       if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
       char ignored = 0;
       while (::read(go[0], &ignored, 1) < 0 && errno == EINTR) {

@@ -34,8 +34,8 @@ TEST(LoginItemTest, OnlyACopyInAnApplicationsFolderOfThisMachineOrUserIsAvailabl
        false},
       {"a folder inside /Applications", "com.palewick", "/Applications/Tools/Palewick.app",
        "/Users/ann", false},
-      {"a build folder", "com.palewick", "/Users/ann/src/palewick/build/Palewick.app",
-       "/Users/ann", false},
+      {"a build folder", "com.palewick", "/Users/ann/src/palewick/build/Palewick.app", "/Users/ann",
+       false},
       {"no bundle identifier", std::nullopt, "/Applications/Palewick.app", "/Users/ann", false},
       {"no home folder", "com.palewick", "/Users/ann/Applications/Palewick.app", std::nullopt,
        false},
@@ -59,7 +59,9 @@ class LoginItemLaunchTest : public ::testing::Test {
     SimUserDefaults defaults(world, "com.palewick");
     LoginItem::registerOnFirstLaunchIfInstalled(bundle, environment, service, defaults, log);
   }
-  bool registered() { return SimUserDefaults(world, "com.palewick").boolForKey("RegisteredAsLoginItem"); }
+  bool registered() {
+    return SimUserDefaults(world, "com.palewick").boolForKey("RegisteredAsLoginItem");
+  }
 
   SimMainBundle bundle;
   FakeEnvironment environment;
@@ -99,9 +101,9 @@ TEST_F(LoginItemLaunchTest, ARegistrationWaitingForApprovalCounts) {
 TEST_F(LoginItemLaunchTest, AFailedRegistrationIsLoggedAndTriedAgainAtTheNextLaunch) {
   service.failRegistering("The operation couldn’t be completed.");
   launch();
-  EXPECT_EQ(log.lines(), std::vector<std::string>{
-                             "Palewick could not be added to login items: The operation "
-                             "couldn’t be completed."});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Palewick could not be added to login items: The operation "
+                                     "couldn’t be completed."});
   EXPECT_FALSE(registered());
 
   service.failRegistering(std::nullopt);
@@ -140,15 +142,39 @@ TEST(LoginItemSetEnabledTest, OpensTheSettingsWhenTheStatusIsNotWhatWasAsked) {
   };
   const Case cases[] = {
       {"on", Status::notRegistered, false, std::nullopt, true, Status::enabled, 0, {}},
-      {"on, approval needed", Status::notRegistered, true, std::nullopt, true,
-       Status::requiresApproval, 1, {}},
+      {"on, approval needed",
+       Status::notRegistered,
+       true,
+       std::nullopt,
+       true,
+       Status::requiresApproval,
+       1,
+       {}},
       {"off", Status::enabled, false, std::nullopt, false, Status::notRegistered, 0, {}},
-      {"on fails", Status::notRegistered, false, "Not permitted", true, Status::notRegistered, 1,
+      {"on fails",
+       Status::notRegistered,
+       false,
+       "Not permitted",
+       true,
+       Status::notRegistered,
+       1,
        {"Open at Login could not be changed: Not permitted"}},
-      {"off fails", Status::enabled, false, "Not permitted", false, Status::enabled, 1,
+      {"off fails",
+       Status::enabled,
+       false,
+       "Not permitted",
+       false,
+       Status::enabled,
+       1,
        {"Open at Login could not be changed: Not permitted"}},
-      {"off fails while not enabled", Status::requiresApproval, false, "Not permitted", false,
-       Status::requiresApproval, 0, {"Open at Login could not be changed: Not permitted"}},
+      {"off fails while not enabled",
+       Status::requiresApproval,
+       false,
+       "Not permitted",
+       false,
+       Status::requiresApproval,
+       0,
+       {"Open at Login could not be changed: Not permitted"}},
   };
   for (const Case& c : cases) {
     SimLoginItemService service;

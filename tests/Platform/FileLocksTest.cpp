@@ -1,5 +1,6 @@
 #include "Platform/FileLocks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -148,21 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SystemFileLocksTest : public testing::SandboxTest {};
 
-TEST_F(SystemFileLocksTest, CreatesFoldersAndTheLockFileOwnerOnly) {
+TEST_F(SystemFileLocksTest, CreatesFoldersAndTheLockFileOwnerOnlyAndClosedOnExec) {
   SystemFileLocks locks;
   const fs::path folder = sandbox / "data" / "inner";
   ASSERT_EQ(locks.createFolder(folder), 0);
   int error = 0;
   const int fd = locks.openForLocking(folder / "lock", error);
   ASSERT_GE(fd, 0);
+  EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "a started process must not inherit it";
   locks.close(fd);
 
   struct Case {
     fs::path path;
     mode_t mode;
   };
-  for (const Case& c : {Case{sandbox / "data", 0700}, Case{folder, 0700},
-                        Case{folder / "lock", 0600}}) {
+  for (const Case& c :
+       {Case{sandbox / "data", 0700}, Case{folder, 0700}, Case{folder / "lock", 0600}}) {
     struct stat info {};
     ASSERT_EQ(::stat(c.path.c_str(), &info), 0) << c.path;
     EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;

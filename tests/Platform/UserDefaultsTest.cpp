@@ -109,16 +109,16 @@ TEST_P(UserDefaultsContractTest, TypedReadsConvertAsTheSystemDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Implementations, UserDefaultsContractTest,
-    ::testing::Values(
-        Implementation{"File",
-                       [](const fs::path& folder, SimDefaultsStore&) {
-                         return std::make_unique<FileUserDefaults>(folder / "Palewick" /
-                                                                   "com.palewick.plist");
-                       }},
-        Implementation{"Sim",
-                       [](const fs::path&, SimDefaultsStore& world) {
-                         return std::make_unique<SimUserDefaults>(world, "com.palewick");
-                       }}),
+    ::testing::Values(Implementation{"File",
+                                     [](const fs::path& folder, SimDefaultsStore&) {
+                                       return std::make_unique<FileUserDefaults>(
+                                           folder / "Palewick" / "com.palewick.plist");
+                                     }},
+                      Implementation{"Sim",
+                                     [](const fs::path&, SimDefaultsStore& world) {
+                                       return std::make_unique<SimUserDefaults>(world,
+                                                                                "com.palewick");
+                                     }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class FileUserDefaultsTest : public testing::SandboxTest {};
@@ -131,8 +131,8 @@ TEST_F(FileUserDefaultsTest, CreatesItsFolderAndFileOwnerOnly) {
     fs::path path;
     mode_t mode;
   };
-  for (const Case& c : {Case{sandbox / "config", 0700}, Case{file.parent_path(), 0700},
-                        Case{file, 0600}}) {
+  for (const Case& c :
+       {Case{sandbox / "config", 0700}, Case{file.parent_path(), 0700}, Case{file, 0600}}) {
     struct stat info {};
     ASSERT_EQ(::stat(c.path.c_str(), &info), 0) << c.path;
     EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;

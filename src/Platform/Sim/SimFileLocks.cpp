@@ -22,7 +22,8 @@ void SimFileLockTable::clearFailures() {
 }
 
 void SimFileLockTable::releaseAll(int client) {
-  std::erase_if(descriptors_, [client](const auto& entry) { return entry.second.client == client; });
+  std::erase_if(descriptors_,
+                [client](const auto& entry) { return entry.second.client == client; });
 }
 
 std::optional<int> SimFileLockTable::holder(const fs::path& path) const {

@@ -26,7 +26,9 @@ class SimLoginItemService final : public LoginItemService {
 
   void setRequiresApproval(bool required) { requiresApproval_ = required; }
   // Absent: the call succeeds again.
-  void failRegistering(std::optional<std::string> message) { registerFailure_ = std::move(message); }
+  void failRegistering(std::optional<std::string> message) {
+    registerFailure_ = std::move(message);
+  }
   void failUnregistering(std::optional<std::string> message) {
     unregisterFailure_ = std::move(message);
   }

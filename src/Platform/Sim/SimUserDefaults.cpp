@@ -10,7 +10,8 @@ const plist::Dictionary& SimDefaultsStore::domain(std::string_view name) const {
 
 void SimDefaultsStore::put(std::string_view domain, std::string_view key, plist::Value value) {
   auto found = domains_.find(domain);
-  if (found == domains_.end()) found = domains_.emplace(std::string(domain), plist::Dictionary()).first;
+  if (found == domains_.end())
+    found = domains_.emplace(std::string(domain), plist::Dictionary()).first;
   found->second.insert_or_assign(std::string(key), std::move(value));
 }
 
