@@ -49,18 +49,20 @@ std::string localeFromPosix(std::string value) {
   return base + modifier;
 }
 
-std::vector<std::string> weekdaySymbols(const icu::Calendar& calendar, const icu::Locale& locale,
-                                        icu::DateFormatSymbols::DtWidthType width) {
+using Names = std::shared_ptr<const std::vector<std::string>>;
+
+Names weekdaySymbols(const icu::Calendar& calendar, const icu::Locale& locale,
+                     icu::DateFormatSymbols::DtWidthType width) {
   UErrorCode status = U_ZERO_ERROR;
   icu::DateFormatSymbols symbols(locale, calendar.getType(), status);
-  std::vector<std::string> names;
+  auto names = std::make_shared<std::vector<std::string>>();
   if (U_FAILURE(status)) return names;
   int32_t count = 0;
   const icu::UnicodeString* days =
       symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width);
   // ICU's list has an empty entry 0, then Sunday (UCAL_SUNDAY = 1) to Saturday.
   for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i)
-    names.push_back(toUtf8(days[i]));
+    names->push_back(toUtf8(days[i]));
   return names;
 }
 
@@ -68,26 +70,33 @@ std::vector<std::string> weekdaySymbols(const icu::Calendar& calendar, const icu
 
 struct Calendar::State {
   icu::Locale locale;
+  // The locale with the calendar's kind: the formatters write that kind's patterns.
+  icu::Locale formatLocale;
   std::string localeId;
+  // The working calendar of the arithmetic and the formatting; every copy has its own.
   std::unique_ptr<icu::Calendar> calendar;
-  // Built on first use, cloned with the value.
-  mutable std::unique_ptr<icu::DateFormat> shortTime;
-  mutable std::unique_ptr<icu::DateFormat> mediumDate;
-  mutable std::unique_ptr<icu::DateFormat> longDate;
-  mutable std::unique_ptr<icu::DateFormat> monthDay;
+  // Built on first use and never changed after, so copies share them: a formatter is only
+  // ever handed this value's own working calendar, which holds the time and zone to write.
+  using Formatter = std::shared_ptr<const icu::DateFormat>;
+  mutable Formatter shortTime;
+  mutable Formatter mediumDate;
+  mutable Formatter longDate;
+  mutable Formatter monthDay;
+  mutable Names weekdayNames;
+  mutable Names shortWeekdayNames;
 
   std::unique_ptr<State> clone() const {
     auto copy = std::make_unique<State>();
     copy->locale = locale;
+    copy->formatLocale = formatLocale;
     copy->localeId = localeId;
     copy->calendar.reset(calendar->clone());
-    auto cloneFormat = [](const std::unique_ptr<icu::DateFormat>& format) {
-      return std::unique_ptr<icu::DateFormat>(format ? format->clone() : nullptr);
-    };
-    copy->shortTime = cloneFormat(shortTime);
-    copy->mediumDate = cloneFormat(mediumDate);
-    copy->longDate = cloneFormat(longDate);
-    copy->monthDay = cloneFormat(monthDay);
+    copy->shortTime = shortTime;
+    copy->mediumDate = mediumDate;
+    copy->longDate = longDate;
+    copy->monthDay = monthDay;
+    copy->weekdayNames = weekdayNames;
+    copy->shortWeekdayNames = shortWeekdayNames;
     return copy;
   }
 
@@ -127,18 +136,22 @@ struct Calendar::State {
     return time();
   }
 
-  std::string format(std::unique_ptr<icu::DateFormat>& formatter, Date date,
-                     const auto& makeFormatter) const {
-    const auto millis = toUDate(date);
-    if (!millis) return {};
+  std::string format(Formatter& formatter, Date date, const auto& makeFormatter) const {
+    if (!setTime(date)) return {};
     if (!formatter) {
       formatter = makeFormatter();
       if (!formatter) return {};
-      formatter->setCalendar(*calendar);
     }
     icu::UnicodeString text;
-    formatter->format(*millis, text);
+    icu::FieldPosition position;
+    formatter->format(*calendar, text, position);
     return toUtf8(text);
+  }
+
+  const std::vector<std::string>& names(Names& cache,
+                                        icu::DateFormatSymbols::DtWidthType width) const {
+    if (!cache) cache = weekdaySymbols(*calendar, locale, width);
+    return *cache;
   }
 };
 
@@ -174,6 +187,7 @@ Calendar Calendar::make(std::string_view timeZoneId, std::string_view localeId,
   }
   UErrorCode status = U_ZERO_ERROR;
   state->calendar.reset(icu::Calendar::createInstance(zone.release(), calendarLocale, status));
+  state->formatLocale = calendarLocale;
   if (U_FAILURE(status) || !state->calendar)
     fail("no calendar for \"" + std::string(localeId) + "\"");
   if (!kind.empty() && std::string_view(state->calendar->getType()) != kind) {
@@ -297,43 +311,43 @@ std::optional<Date> Calendar::date(int hour, int minute, Date day) const {
 }
 
 std::vector<std::string> Calendar::weekdayNames() const {
-  return weekdaySymbols(*state_->calendar, state_->locale, icu::DateFormatSymbols::WIDE);
+  return state_->names(state_->weekdayNames, icu::DateFormatSymbols::WIDE);
 }
 
 std::vector<std::string> Calendar::shortWeekdayNames() const {
-  return weekdaySymbols(*state_->calendar, state_->locale, icu::DateFormatSymbols::ABBREVIATED);
+  return state_->names(state_->shortWeekdayNames, icu::DateFormatSymbols::ABBREVIATED);
 }
 
 std::string Calendar::shortTimeText(Date date) const {
   return state_->format(state_->shortTime, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, state_->locale));
+    return State::Formatter(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, state_->formatLocale));
   });
 }
 
 std::string Calendar::mediumDateText(Date date) const {
   return state_->format(state_->mediumDate, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, state_->locale));
+    return State::Formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, state_->formatLocale));
   });
 }
 
 std::string Calendar::longDateText(Date date) const {
   return state_->format(state_->longDate, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, state_->locale));
+    return State::Formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, state_->formatLocale));
   });
 }
 
 std::string Calendar::monthDayText(Date date) const {
-  return state_->format(state_->monthDay, date, [&]() -> std::unique_ptr<icu::DateFormat> {
+  return state_->format(state_->monthDay, date, [&]() -> State::Formatter {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(state_->locale, status));
+        icu::DateTimePatternGenerator::createInstance(state_->formatLocale, status));
     if (U_FAILURE(status)) return nullptr;
     const icu::UnicodeString pattern = generator->getBestPattern(u"MMMMd", status);
     if (U_FAILURE(status)) return nullptr;
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, state_->locale, status);
+    auto format = std::make_shared<icu::SimpleDateFormat>(pattern, state_->formatLocale, status);
     if (U_FAILURE(status)) return nullptr;
     return format;
   });
