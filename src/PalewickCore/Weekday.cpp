@@ -14,13 +14,17 @@ int calendarWeekdayNumber(Weekday day) {
   return day == Weekday::sunday ? 1 : static_cast<int>(day) + 2;
 }
 
+std::optional<Weekday> weekdayFromCalendarNumber(int number) {
+  for (Weekday day : weekdayAllCases) {
+    if (calendarWeekdayNumber(day) == number) return day;
+  }
+  return std::nullopt;
+}
+
 std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar) {
   const auto parts = calendar.components(date);
   if (!parts) return std::nullopt;
-  for (Weekday day : weekdayAllCases) {
-    if (calendarWeekdayNumber(day) == parts->weekday) return day;
-  }
-  return std::nullopt;
+  return weekdayFromCalendarNumber(parts->weekday);
 }
 
 std::string shortName(Weekday day, const Calendar& calendar) {

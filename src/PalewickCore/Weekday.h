@@ -41,6 +41,9 @@ std::optional<Weekday> fromRawValue<Weekday>(std::string_view text);
 // The calendar's weekday number of the day: 1 is Sunday, 2 Monday, ... 7 Saturday.
 int calendarWeekdayNumber(Weekday day);
 
+// The day whose calendar weekday number is `number`; absent outside 1 to 7.
+std::optional<Weekday> weekdayFromCalendarNumber(int number);
+
 // The weekday of `date` in `calendar`; absent when the calendar cannot place the date or
 // reports a weekday number outside 1 to 7.
 std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar);
