@@ -213,13 +213,28 @@ TEST(CalendarTest, CurrentCalendarReadsTimeZoneAndLocaleFromTheEnvironment) {
 
 TEST(CalendarTest, CopiesAreIndependent) {
   const Calendar original = Calendar::make("America/New_York", "en_US");
-  original.shortTimeText(utc(2025, 1, 1));  // builds a formatter that the copy clones
+  original.shortTimeText(utc(2025, 1, 1));  // builds a formatter that the copies share
   Calendar copy = original;
   copy = Calendar::make("Asia/Tokyo", "en_US");
   EXPECT_EQ(original.timeZoneId(), "America/New_York");
   EXPECT_EQ(original.shortTimeText(utc(2025, 1, 1, 17)), "12:00\u202fPM");
   const Calendar clone = original;
   EXPECT_EQ(clone.shortTimeText(utc(2025, 1, 1, 17)), "12:00\u202fPM");
+}
+
+TEST(CalendarTest, CopiesMadeBeforeAndAfterFormattingWriteTheSameTexts) {
+  const Calendar original = Calendar::make("America/New_York", "en_US", "buddhist");
+  const Calendar earlyCopy = original;     // builds its own formatters
+  const Date moment = utc(2027, 1, 6, 3);  // still the 5th in New York
+  EXPECT_EQ(original.mediumDateText(moment), "Jan 5, 2570 BE");
+  const Calendar lateCopy = original;  // shares the original's
+  // The copies' arithmetic and texts move only their own working calendar.
+  EXPECT_EQ(lateCopy.components(utc(2000, 6, 1))->year, 2543);
+  EXPECT_EQ(lateCopy.mediumDateText(utc(2000, 6, 1, 12)), "Jun 1, 2543 BE");
+  EXPECT_EQ(original.mediumDateText(moment), "Jan 5, 2570 BE");
+  EXPECT_EQ(earlyCopy.mediumDateText(moment), "Jan 5, 2570 BE");
+  EXPECT_EQ(lateCopy.shortTimeText(moment), "10:00\u202fPM");
+  EXPECT_EQ(earlyCopy.weekdayNames(), original.weekdayNames());
 }
 
 }  // namespace
