@@ -67,6 +67,9 @@ void SiteSettings::validate() const {
   }
 }
 
+// The wording for people: every word is a fixed English fragment; only weekday names and clock
+// times come from the calendar.
+
 std::string SiteSettings::dayPhrase(const Calendar& calendar) const {
   const WeekdaySet workdays = {Weekday::monday, Weekday::tuesday, Weekday::wednesday,
                                Weekday::thursday, Weekday::friday};
