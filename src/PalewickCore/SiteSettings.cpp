@@ -31,11 +31,9 @@ std::string withFirstRaised(const std::string& text) {
   return result;
 }
 
-// The calendar's full name of the day. The list begins with Sunday, so the index is the
-// weekday number less one; a calendar without a full list gives the English name.
+// The calendar's full name of the day; a calendar without a full list gives the English name.
 std::string dayName(Weekday day, const std::vector<std::string>& names) {
-  const auto index = static_cast<std::size_t>(calendarWeekdayNumber(day) - 1);
-  if (index < names.size()) return names[index];
+  if (std::string name = nameIn(names, day); !name.empty()) return name;
   return withFirstRaised(std::string(rawValue(day)));
 }
 

@@ -27,11 +27,13 @@ std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar) {
   return weekdayFromCalendarNumber(parts->weekday);
 }
 
-std::string shortName(Weekday day, const Calendar& calendar) {
-  // The calendar's list begins with Sunday, so its index is the weekday number less one.
-  const auto names = calendar.shortWeekdayNames();
+std::string nameIn(const std::vector<std::string>& sundayFirstNames, Weekday day) {
   const auto index = static_cast<std::size_t>(calendarWeekdayNumber(day) - 1);
-  return index < names.size() ? names[index] : std::string();
+  return index < sundayFirstNames.size() ? sundayFirstNames[index] : std::string();
+}
+
+std::string shortName(Weekday day, const Calendar& calendar) {
+  return nameIn(calendar.shortWeekdayNames(), day);
 }
 
 }  // namespace palewick

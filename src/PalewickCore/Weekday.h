@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PalewickCore/RawValue.h"
 #include "Platform/Calendar.h"
@@ -47,6 +48,10 @@ std::optional<Weekday> weekdayFromCalendarNumber(int number);
 // The weekday of `date` in `calendar`; absent when the calendar cannot place the date or
 // reports a weekday number outside 1 to 7.
 std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar);
+
+// The entry for `day` in a calendar's list of weekday names, which begins with Sunday: the
+// weekday number less one. Empty when the list is shorter.
+std::string nameIn(const std::vector<std::string>& sundayFirstNames, Weekday day);
 
 // The calendar's short name of the day ("Mon", "Mo."); empty if the calendar gives fewer than
 // seven names.
