@@ -182,4 +182,25 @@ void RuleSet::removeDayOff(const Uuid& id) {
   std::erase_if(daysOff, [&](const DayOff& dayOff) { return dayOff.id == id; });
 }
 
+std::string RuleSet::summary(const SiteRule& rule, Date now, const Calendar& calendar) const {
+  const SiteSettings settings = effectiveSettings(rule);
+  std::string text = settings.sentence(calendar);
+  switch (rule.pin) {
+    case SitePin::followSettings:
+      break;
+    case SitePin::grayThisSite:
+      text += " Keep gray is on.";
+      break;
+    case SitePin::showInColor:
+      text += " Keep in color is on.";
+      break;
+  }
+  // Active hours play no part: a rule outside its hours today is still on today.
+  const auto today = weekdayFrom(now, calendar);
+  if (isSharedDayOff(now, calendar) || !today || !settings.days.contains(*today)) {
+    text += " Off today.";
+  }
+  return text;
+}
+
 }  // namespace palewick
