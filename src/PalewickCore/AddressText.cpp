@@ -54,9 +54,8 @@ std::string AddressText::percentEncodingInvalid(std::string_view text) {
   bool inFragment = false;
   for (std::size_t i = rest; i < text.size(); ++i) {
     const char c = text[i];
-    const bool escape =
-        c == '%' && i + 2 < text.size() && HexText::isDigit(text[i + 1]) &&
-                             HexText::isDigit(text[i + 2]);
+    const bool escape = c == '%' && i + 2 < text.size() && HexText::isDigit(text[i + 1]) &&
+                        HexText::isDigit(text[i + 2]);
     if (isAllowedAfterAuthority(c) || escape || (c == '#' && !inFragment)) {
       inFragment = inFragment || c == '#';
       result += c;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PalewickCore/RuleSet.h"
@@ -24,7 +26,8 @@ std::optional<Uuid> idOf(const std::optional<SiteRule>& found) {
 
 // Hosts drawn from few labels, so that rules cover each other, repeat, and miss by a letter.
 std::string randomHost(std::mt19937& random, int maxLabels) {
-  static const char* const labels[] = {"a", "b", "c", "ab", "ba", "www", "xn--bcher-kva", "ü"};
+  static const char* const labels[] = {"a",   "b", "c", "ab", "ba", "www", "xn--bcher-kva",
+                                       "com", "ü"};
   std::uniform_int_distribution<int> count(1, maxLabels);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(labels) - 1);
   std::string host;
@@ -36,6 +39,11 @@ std::string randomHost(std::mt19937& random, int maxLabels) {
 }
 
 TEST(SiteLookupTest, GivesTheSameRuleAsTheRuleSetForEveryKey) {
+  // A host of 200,001 labels: trying every part of it after a full stop would take time
+  // quadratic in its length.
+  std::string longAddress = "https://";
+  for (int i = 0; i < 200000; ++i) longAddress += "a.";
+  longAddress += "com/";
   std::mt19937 random(20251218);
   for (int round = 0; round < 200; ++round) {
     RuleSet rules = RuleSet::fresh();
@@ -52,6 +60,44 @@ TEST(SiteLookupTest, GivesTheSameRuleAsTheRuleSetForEveryKey) {
       if (query % 11 == 0) key = key + "..";
       EXPECT_EQ(idOf(lookup.site(key)), idOf(rules.site(key))) << key;
     }
+    EXPECT_EQ(idOf(lookup.site(longAddress)), idOf(rules.site(longAddress)));
+  }
+}
+
+// The lookup answers from the rules it was built from, whatever becomes of the list.
+TEST(SiteLookupTest, NoChangeToTheRuleListAfterBuildingChangesAnAnswer) {
+  const std::vector<std::string> queries = {"b.c", "x.a.b.c", "z.b.c", "app:x", "d.e", "c", ""};
+  const std::vector<std::pair<const char*, void (*)(RuleSet&)>> changes = {
+      {"rule added", [](RuleSet& rules) { rules.sites.push_back(rule("x.a.b.c")); }},
+      {"rule removed", [](RuleSet& rules) { rules.sites.erase(rules.sites.begin()); }},
+      {"host changed", [](RuleSet& rules) { rules.sites[1].host = "d.e"; }},
+      {"list emptied and grown",
+       [](RuleSet& rules) {
+         rules.sites.clear();
+         for (int i = 0; i < 100; ++i) rules.sites.push_back(rule("b.c"));
+       }},
+      {"rule set moved away", [](RuleSet& rules) { RuleSet gone = std::move(rules); }},
+      {"rule set replaced by a copy", [](RuleSet& rules) { rules = RuleSet(RuleSet::fresh()); }},
+  };
+  for (const auto& [change, apply] : changes) {
+    auto rules = std::make_unique<RuleSet>(RuleSet::fresh());
+    rules->sites = {rule("b.c"), rule("a.b.c"), rule("app:x")};
+    const RuleSet before = *rules;
+    std::optional<SiteLookup> built(std::in_place, rules->sites);
+    const SiteLookup copy = *built;
+    apply(*rules);
+    const SiteLookup moved = std::move(*built);
+    rules.reset();
+    for (const std::string& query : queries) {
+      for (const SiteLookup* lookup : {&std::as_const(*built), &copy, &moved}) {
+        EXPECT_EQ(lookup->site(query), before.site(query)) << change << ": " << query;
+      }
+    }
+    const SiteRule* found = copy.find("x.a.b.c");
+    built.reset();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, before.sites[1]) << change;
+    EXPECT_TRUE(moved.hasKeysOf(before.sites)) << change;
   }
 }
 
