@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "PalewickCore/AddressText.h"
@@ -99,37 +101,48 @@ std::optional<std::string> parsedHost(const std::string& address) {
   return hostOf(*uri.get());
 }
 
-bool isPlainHostCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// Which bytes a host may hold to come out of the full normalization unchanged (lower-case ASCII
+// letters, digits, "-" and "."), and which the rest of such an address may hold (printable ASCII
+// but the space: nothing to trim, test for blanks or convert).
+struct PlainCharacters {
+  std::array<bool, 256> host{};
+  std::array<bool, 256> address{};
 
-// Printable ASCII but the space: nothing to trim, test for blanks or convert.
-bool isPlainAddressCharacter(char c) { return c > 0x20 && c < 0x7F; }
+  constexpr PlainCharacters() {
+    for (char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789-.")) host[index(c)] = true;
+    for (int c = 0x21; c < 0x7F; ++c) address[static_cast<std::size_t>(c)] = true;
+  }
+  static constexpr std::size_t index(char c) { return static_cast<unsigned char>(c); }
+  bool allAddress(std::string_view text) const {
+    return std::all_of(text.begin(), text.end(), [&](char c) { return address[index(c)]; });
+  }
+};
+
+constexpr PlainCharacters plain;
+
+bool isPlainHostCharacter(char c) { return plain.host[PlainCharacters::index(c)]; }
 
 }  // namespace
 
 std::optional<std::string_view> Host::normalizedView(std::string_view text) {
   if (text.size() > ParsedUri::longestText) return std::nullopt;
   std::size_t hostStart = 0;
-  std::size_t hostEnd = text.size();
   // A scheme: a lower-case letter, then lower-case letters, digits, "+", "-" and ".", up to the
   // first "://".
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
     std::size_t i = 1;
     while (i < text.size() && (isPlainHostCharacter(text[i]) || text[i] == '+')) ++i;
-    if (text.substr(i, 3) == "://") {
-      hostStart = i + 3;
-      hostEnd = text.find_first_of("/?#", hostStart);
-      if (hostEnd == std::string_view::npos) hostEnd = text.size();
-      for (std::size_t j = hostEnd; j < text.size(); ++j) {
-        if (!isPlainAddressCharacter(text[j])) return std::nullopt;
-      }
-    }
+    if (text.substr(i, 3) == "://") hostStart = i + 3;
+  }
+  std::size_t hostEnd = hostStart;
+  while (hostEnd < text.size() && isPlainHostCharacter(text[hostEnd])) ++hostEnd;
+  if (hostEnd < text.size()) {
+    // Only an address may go on past its host, with a path, query or fragment.
+    const char next = text[hostEnd];
+    if (hostStart == 0 || (next != '/' && next != '?' && next != '#')) return std::nullopt;
+    if (!plain.allAddress(text.substr(hostEnd))) return std::nullopt;
   }
   std::string_view host = text.substr(hostStart, hostEnd - hostStart);
-  for (char c : host) {
-    if (!isPlainHostCharacter(c)) return std::nullopt;
-  }
   // Full stops at the very end of the text go; one that ends the host of a longer address stays.
   if (hostEnd == text.size()) {
     while (!host.empty() && host.back() == '.') host.remove_suffix(1);

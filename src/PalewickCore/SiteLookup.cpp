@@ -25,8 +25,8 @@ struct SiteLookup::Table {
   std::vector<SiteRule> rules;
   std::unordered_map<std::string_view, std::size_t, TextHash, std::equal_to<>> first;
   std::vector<std::size_t> firstOf;
-  // Which lengths in bytes some key has, up to the longest: only a text of such a length can
-  // be a key.
+  // Which lengths in bytes some web key has, up to the longest: only a part of a host of such
+  // a length can be one. App keys hold a ":" after letters, which no part of a host does.
   std::vector<bool> keyLengths;
 
   explicit Table(const std::vector<SiteRule>& list) : rules(list) {
@@ -35,6 +35,7 @@ struct SiteLookup::Table {
     for (std::size_t i = 0; i < rules.size(); ++i) {
       const std::string& key = rules[i].host;
       firstOf.push_back(first.try_emplace(key, i).first->second);
+      if (AppKey::isApp(key)) continue;
       if (key.size() >= keyLengths.size()) keyLengths.resize(key.size() + 1);
       keyLengths[key.size()] = true;
     }
