@@ -118,9 +118,9 @@ struct PlainCharacters {
   }
 };
 
-constexpr PlainCharacters plain;
+constexpr PlainCharacters plainCharacters;
 
-bool isPlainHostCharacter(char c) { return plain.host[PlainCharacters::index(c)]; }
+bool isPlainHostCharacter(char c) { return plainCharacters.host[PlainCharacters::index(c)]; }
 
 }  // namespace
 
@@ -140,7 +140,7 @@ std::optional<std::string_view> Host::normalizedView(std::string_view text) {
     // Only an address may go on past its host, with a path, query or fragment.
     const char next = text[hostEnd];
     if (hostStart == 0 || (next != '/' && next != '?' && next != '#')) return std::nullopt;
-    if (!plain.allAddress(text.substr(hostEnd))) return std::nullopt;
+    if (!plainCharacters.allAddress(text.substr(hostEnd))) return std::nullopt;
   }
   std::string_view host = text.substr(hostStart, hostEnd - hostStart);
   // Full stops at the very end of the text go; one that ends the host of a longer address stays.
