@@ -69,6 +69,8 @@ TEST(SiteLookupTest, GivesTheSameRuleAsTheRuleSetForEveryKey) {
       rules.sites.push_back(
           rule(random() % 5 == 0 ? "app:" + randomHost(random, 2) : randomHost(random, 3)));
     }
+    // Now and then a rule that covers the long host from a few labels up.
+    if (round % 20 == 0) rules.sites.push_back(rule("a.a.com"));
     const SiteLookup lookup(rules.sites);
     for (int query = 0; query < 30; ++query) {
       std::string key = randomHost(random, 5);
