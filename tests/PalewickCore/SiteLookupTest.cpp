@@ -14,11 +14,23 @@
 #include "PalewickCore/RuleSet.h"
 
 // Every allocation of this test program is counted, so that a test can tell whether a stretch
-// of code allocated.
+// of code allocated. Not under AddressSanitizer, whose own allocator must see every one.
+#if defined(__SANITIZE_ADDRESS__)
+#define PALEWICK_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PALEWICK_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef PALEWICK_COUNTS_ALLOCATIONS
+#define PALEWICK_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long> allocationCount{0};
 }  // namespace
 
+#if PALEWICK_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
   ++allocationCount;
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -26,6 +38,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace palewick {
 namespace {
@@ -125,6 +138,7 @@ TEST(SiteLookupTest, NoChangeToTheRuleListAfterBuildingChangesAnAnswer) {
 // Hosts the tracker passes are normalized already; resolving them allocates nothing, not even
 // for hosts too long to be stored inside a text.
 TEST(SiteLookupTest, NormalizedHostsAndPlainAddressesAreResolvedWithoutAllocating) {
+  if (!PALEWICK_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted here";
   const std::vector<SiteRule> rules = {rule("b.c"), rule("news.example.org"), rule("app:x")};
   const SiteLookup lookup(rules);
   const std::string texts[] = {
