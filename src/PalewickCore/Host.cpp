@@ -75,13 +75,10 @@ std::optional<std::string> ip6Text(const UriIp6& address) {
 // The host of a parsed address, in the form browsers report: IPv6 literals bracketed in their
 // shortest form, percent-escapes decoded, non-ASCII names in their IDNA ASCII form.
 std::optional<std::string> hostOf(const UriUriA& uri) {
-  if (uri.hostText.first == nullptr || uri.hostText.first == uri.hostText.afterLast) {
-    return std::nullopt;
-  }
+  const std::string_view raw = ParsedUri::text(uri.hostText);
+  if (raw.empty()) return std::nullopt;
   if (uri.hostData.ip6 != nullptr) return ip6Text(*uri.hostData.ip6);
   if (uri.hostData.ipFuture.first != nullptr) return std::nullopt;
-  const std::string_view raw(uri.hostText.first,
-                             static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first));
   if (uri.hostData.ip4 != nullptr) return std::string(raw);
 
   std::string host = ParsedUri::unescaped(raw);
