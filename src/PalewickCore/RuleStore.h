@@ -42,8 +42,8 @@ class RuleStore {
   RuleSet load();
 
   // Validates and writes the rules' saving snapshot. Throws the RuleError of validation
-  // (nothing written), or the FileError of creating the folder or writing the file (the old
-  // file stays whole).
+  // (nothing written), json::JsonError when a text is not UTF-8 (nothing written), or the
+  // FileError of creating the folder or writing the file (the old file stays whole).
   void save(const RuleSet& rules);
 
   // The store of the data folder: customDirectory, else "Palewick" in the user's application

@@ -10,11 +10,6 @@ namespace palewick {
 
 namespace {
 
-FileSystem& localFileSystem() {
-  static LocalFileSystem fileSystem;
-  return fileSystem;
-}
-
 // Dates and seconds must be finite: a number too large for a double is no usable count, and a
 // tracker holding one could never save again.
 double finiteNumber(const json::Value& value, std::string_view what) {
@@ -60,9 +55,6 @@ TrackerSnapshot::SiteCounts decodeCounts(const json::Value& value, std::string_v
 }
 
 }  // namespace
-
-TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory)
-    : TrackerSnapshotStore(std::move(directory), localFileSystem()) {}
 
 TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory, FileSystem& fileSystem)
     : directory_(std::move(directory)), fileSystem_(&fileSystem) {}
