@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -297,6 +298,51 @@ TEST_F(RuleStoreTest, AConversionWhoseWritesFailLeavesTheOldFileAndLogsNothing) 
     files.heal();
   }
   EXPECT_TRUE(log.lines().empty());
+}
+
+// Things in the place of "rules.json" that must not be read: a pipe that would block, a device
+// that never ends, a file above the limit. Each is an unreadable rules file, left in place.
+class RuleStoreOnDiskTest : public testing::SandboxTest {
+ protected:
+  LocalFileSystem files;
+  RecordingLog log;
+};
+
+TEST_F(RuleStoreOnDiskTest, WhatIsNoRegularFileWithinTheLimitIsUnreadableAndLeftInPlace) {
+  const std::function<void(const std::string&)> faults[] = {
+      [&](const std::string& name) { sandbox.makePipe(name); },
+      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
+      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
+  };
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const std::string folder = "data" + std::to_string(i);
+    fs::create_directory(sandbox / folder);
+    faults[i](folder + "/rules.json");
+    const unsigned mode = sandbox.mode(folder + "/rules.json");
+    RuleStore store(sandbox / folder, files, log);
+    try {
+      store.loadOrCreate();
+      ADD_FAILURE() << folder << " was read";
+    } catch (const RuleStoreError& error) {
+      EXPECT_EQ(error, RuleStoreError::unreadable()) << folder;
+    }
+    EXPECT_EQ(sandbox.mode(folder + "/rules.json"), mode) << folder;
+    EXPECT_FALSE(fs::exists(sandbox / folder / "rules.json.bak")) << folder;
+  }
+}
+
+TEST_F(RuleStoreOnDiskTest, TheDataFolderAndItsFilesAreTheOwnersOnly) {
+  RuleStore store(sandbox / "share" / "Palewick", files, log);
+  store.loadOrCreate();
+  EXPECT_EQ(sandbox.mode("share"), 0700u);
+  EXPECT_EQ(sandbox.mode("share/Palewick"), 0700u);
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json"), 0600u);
+
+  sandbox.write("share/Palewick/rules.json", testing::readFixture("Rules/v2-valid.json"));
+  fs::permissions(store.fileURL(), fs::perms(0644));
+  store.load();
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json"), 0600u);
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json.bak"), 0600u);
 }
 
 class DataFolderTest : public testing::SandboxTest {
