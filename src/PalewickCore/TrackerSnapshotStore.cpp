@@ -47,7 +47,13 @@ TrackerSnapshot::SiteCounts decodeCounts(const json::Value& value, std::string_v
   for (const json::Value& interval : json::requiredArray(value, "onScreen")) {
     json::asObject(interval, "onScreen");
     const Date start(requiredFinite(interval, "start"));
-    counts.onScreen.push_back({start, start + requiredFinite(interval, "duration")});
+    const Date end = start + requiredFinite(interval, "duration");
+    // A start and a duration near the largest doubles can add up to no finite end. Such an
+    // interval is no on-screen time anyone spent, and a tracker holding it could never save
+    // again: it is passed over, as a restore passes over one of negative duration.
+    const DateInterval kept{start, end};
+    if (!std::isfinite(kept.duration())) continue;
+    counts.onScreen.push_back(kept);
   }
   counts.sessionOpens = json::requiredInteger(value, "sessionOpens");
   counts.sessionSeconds = requiredFinite(value, "sessionSeconds");

@@ -6,10 +6,12 @@
 // use) and cloned on copy, so the answers asked per rule in every reading stay cheap. Not
 // thread-safe: one owner thread per value.
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Date.h"
@@ -26,9 +28,12 @@ struct DateInterval {
   bool operator==(const DateInterval&) const = default;
 };
 
-struct CalendarError {
+struct CalendarError : std::exception {
+  explicit CalendarError(std::string text) : sentence(std::move(text)) {}
+  const char* what() const noexcept override { return sentence.c_str(); }
+  bool operator==(const CalendarError& other) const { return sentence == other.sentence; }
+
   std::string sentence;
-  bool operator==(const CalendarError&) const = default;
 };
 
 class Calendar {

@@ -82,6 +82,19 @@ TEST_F(TrackerSnapshotStoreTest, IntervalWithNegativeDurationLoadsAsItStands) {
   EXPECT_EQ(loaded->sites.at("a.com").onScreen[0].duration(), -30);
 }
 
+// Saving what was loaded must never fail: an interval whose end is no finite number could
+// not be written again.
+TEST_F(TrackerSnapshotStoreTest, AnIntervalWithoutAFiniteEndIsPassedOverAndTheRestSavesAgain) {
+  sandbox.write("running.json", testing::readFixture("Snapshot/interval-without-finite-end.json"));
+  const TrackerSnapshotStore store(sandbox.path(), files);
+  const auto loaded = store.load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->sites.at("example.com").onScreen,
+            (std::vector<DateInterval>{{Date(763298000), Date(763298600.5)}}));
+  store.save(*loaded);
+  EXPECT_EQ(store.load(), loaded);
+}
+
 class UnusableSnapshotFileTest : public TrackerSnapshotStoreTest,
                                  public ::testing::WithParamInterface<const char*> {};
 
