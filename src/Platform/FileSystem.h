@@ -43,7 +43,7 @@ class FileSystem {
   virtual bool isFolder(const std::filesystem::path& path) const = 0;
 
   // The largest file readFile reads: far above any data file the program writes (a usage
-  // history of 400 days with a hundred sites a day takes about 7 MiB) and small enough that
+  // history of 400 days with a hundred sites a day takes about 8 MiB) and small enough that
   // holding and parsing it cannot exhaust memory.
   static constexpr std::uintmax_t maxFileSize = std::uintmax_t{32} << 20;
 
