@@ -38,7 +38,8 @@ class RuleStore {
   RuleSet loadOrCreate();
 
   // The rules of the file, converted to the current version when older. Throws
-  // RuleStoreError, or the FileError of writing the backup or the converted file.
+  // RuleStoreError, the FileError of writing the backup, or what save() throws for the
+  // converted rules.
   RuleSet load();
 
   // Validates and writes the rules' saving snapshot. Throws the RuleError of validation

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/MemoryFileSystem.h"
 #include "Support/Sandbox.h"
 
@@ -119,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Implementations, FileSystemContractTest,
     ::testing::Values(
         Implementation{"Local", [] { return std::make_unique<LocalFileSystem>(); }, true},
-        Implementation{"Memory", [] { return std::make_unique<MemoryFileSystem>(); }, false}),
+        Implementation{"Memory", [] { return std::make_unique<MemoryFileSystem>(); }, false},
+        // Until told to fail, it keeps the contract too.
+        Implementation{"Failing", [] { return std::make_unique<FailingFileSystem>(); }, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 using LocalFileSystemTest = testing::SandboxTest;
