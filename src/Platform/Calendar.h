@@ -8,10 +8,12 @@
 // the calendar has written, and no const member changes what another copy sees. Not
 // thread-safe: one owner thread per value (copies may live on other threads).
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Date.h"
@@ -21,9 +23,12 @@ namespace palewick {
 
 class Environment;
 
-struct CalendarError {
+struct CalendarError : std::exception {
+  explicit CalendarError(std::string text) : sentence(std::move(text)) {}
+  const char* what() const noexcept override { return sentence.c_str(); }
+  bool operator==(const CalendarError& other) const { return sentence == other.sentence; }
+
   std::string sentence;
-  bool operator==(const CalendarError&) const = default;
 };
 
 class Calendar {
