@@ -54,7 +54,7 @@ class SimWindowServer final : public WindowServer {
     std::int32_t ownerPID = 0;
     std::int64_t layer = normalLayer;
     double alpha = 1.0;
-    Rect bounds;  // window-server coordinates; fractional, empty or NaN allowed
+    Rect bounds = {};  // window-server coordinates; fractional, empty or NaN allowed
     SpaceID space = 1;
     bool minimized = false;
     bool orderedIn = true;
@@ -64,7 +64,7 @@ class SimWindowServer final : public WindowServer {
   // What `open` makes; `number` absent picks the next free number.
   struct WindowSpec {
     std::int32_t ownerPID = 0;
-    Rect bounds;
+    Rect bounds = {};
     std::int64_t layer = normalLayer;
     double alpha = 1.0;
     SpaceID space = 1;
