@@ -11,8 +11,8 @@ namespace palewick {
 
 struct ForeignWindow {
   std::int64_t number = 0;
-  Rect frame;              // flipped to window-frame coordinates
-  bool isOnScreen = false; // false when only the list of all windows holds it
+  Rect frame;               // flipped to window-frame coordinates
+  bool isOnScreen = false;  // false when only the list of all windows holds it
 
   bool operator==(const ForeignWindow&) const = default;
 };

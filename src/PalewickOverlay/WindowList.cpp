@@ -38,8 +38,7 @@ std::optional<std::int64_t> integer(const plist::Dictionary& description, std::s
   return std::nullopt;
 }
 
-std::optional<std::int32_t> integer32(const plist::Dictionary& description,
-                                      std::string_view key) {
+std::optional<std::int32_t> integer32(const plist::Dictionary& description, std::string_view key) {
   const auto whole = integer(description, key);
   if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
       *whole > std::numeric_limits<std::int32_t>::max()) {
@@ -139,8 +138,7 @@ std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowSer
 }
 
 std::optional<ForeignWindow> WindowList::normalWindow(const plist::Dictionary& description,
-                                                      bool isOnScreen,
-                                                      const WindowServer& server) {
+                                                      bool isOnScreen, const WindowServer& server) {
   if (integer(description, WindowInfoKey::layer) != std::int64_t{0}) return std::nullopt;
   const auto number = integer(description, WindowInfoKey::number);
   if (!number) return std::nullopt;

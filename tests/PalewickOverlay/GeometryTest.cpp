@@ -59,8 +59,8 @@ TEST(GeometryTest, FlipFollowsScreensAttachedAndRemoved) {
 TEST(GeometryTest, FlipTwiceGivesBackTheRectangle) {
   SimWindowServer server;
   server.addScreen(Rect(0, 0, 1512, 982));
-  for (const Rect& rect : {Rect(0, 0, 0, 0), Rect(-300.5, 1200.25, 10, 0.5),
-                           Rect(1e9, -1e9, 3, 4), Rect(7, 8, 1512, 982)}) {
+  for (const Rect& rect : {Rect(0, 0, 0, 0), Rect(-300.5, 1200.25, 10, 0.5), Rect(1e9, -1e9, 3, 4),
+                           Rect(7, 8, 1512, 982)}) {
     const Rect twice = Geometry::quartz(Geometry::cocoa(rect, server), server);
     EXPECT_EQ(twice.origin, rect.origin);
     EXPECT_EQ(twice.size, rect.size);

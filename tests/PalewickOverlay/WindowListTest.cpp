@@ -122,8 +122,7 @@ TEST_F(WindowListTest, MalformedDescriptionsArePassedOver) {
       {"layer as text", WindowInfoKey::layer, text("0"), false, false, true},
       {"no bounds", WindowInfoKey::bounds, std::nullopt, false, false, true},
       {"bounds as text", WindowInfoKey::bounds, text("{0, 0, 100, 100}"), false, false, true},
-      {"bounds without height", WindowInfoKey::bounds, boundsWithout("Height"), false, false,
-       true},
+      {"bounds without height", WindowInfoKey::bounds, boundsWithout("Height"), false, false, true},
       {"bounds without x", WindowInfoKey::bounds, boundsWithout("X"), false, false, true},
       {"bounds height as text", WindowInfoKey::bounds, boundsWith("Height", text("100")), false,
        false, true},
@@ -166,8 +165,7 @@ TEST_F(WindowListTest, MalformedDescriptionsArePassedOver) {
     EXPECT_EQ(windows.back().number, front) << c.name;
 
     const std::int64_t asked[] = {front};
-    EXPECT_EQ(WindowList::positions(asked, faulty),
-              (std::vector<std::int64_t>{c.counted ? 1 : 0}))
+    EXPECT_EQ(WindowList::positions(asked, faulty), (std::vector<std::int64_t>{c.counted ? 1 : 0}))
         << c.name;
   }
 }
@@ -246,13 +244,12 @@ TEST_F(WindowListTest, WindowsOfAProcessListOnScreenOnesFirstAndEachOnce) {
   server.minimize(minimized);
 
   const auto windows = WindowList::windows(browserPID, server);
-  EXPECT_EQ(windows, (std::vector<ForeignWindow>{
-                         {.number = front, .frame = Rect(0, 0, 1512, 957), .isOnScreen = true},
-                         {.number = back, .frame = Rect(10, 682, 300, 200), .isOnScreen = true},
-                         {.number = away, .frame = Rect(0, 882, 100, 100), .isOnScreen = false},
-                         {.number = minimized,
-                          .frame = Rect(0, 882, 100, 100),
-                          .isOnScreen = false}}));
+  EXPECT_EQ(windows,
+            (std::vector<ForeignWindow>{
+                {.number = front, .frame = Rect(0, 0, 1512, 957), .isOnScreen = true},
+                {.number = back, .frame = Rect(10, 682, 300, 200), .isOnScreen = true},
+                {.number = away, .frame = Rect(0, 882, 100, 100), .isOnScreen = false},
+                {.number = minimized, .frame = Rect(0, 882, 100, 100), .isOnScreen = false}}));
 }
 
 TEST_F(WindowListTest, WindowsOfAProcessHiddenOrOnAnotherSpaceAreAllOffScreen) {

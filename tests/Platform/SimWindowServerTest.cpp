@@ -73,7 +73,9 @@ TEST_F(SimWindowServerTest, OnScreenMeansOrderedInNotMinimizedOwnerShownAndOnThe
       {"another owner hidden", [](SimWindowServer& s, Number) { s.setOwnerHidden(502, true); },
        true},
       {"owner shown again",
-       [](SimWindowServer& s, Number) { s.setOwnerHidden(501, true), s.setOwnerHidden(501, false); },
+       [](SimWindowServer& s, Number) {
+         s.setOwnerHidden(501, true), s.setOwnerHidden(501, false);
+       },
        true},
       {"sent to another Space", [](SimWindowServer& s, Number w) { s.sendToSpace(w, 2); }, false},
       {"followed to that Space",
@@ -95,8 +97,8 @@ TEST_F(SimWindowServerTest, OnScreenMeansOrderedInNotMinimizedOwnerShownAndOnThe
     const Number window = fresh.open({.ownerPID = 501, .bounds = Rect(0, 0, 100, 100)});
     c.act(fresh, window);
     EXPECT_EQ(fresh.isOnScreen(window), c.onScreen) << c.name;
-    EXPECT_EQ(listed(fresh, onScreenList), c.onScreen ? std::vector<Number>{window}
-                                                      : std::vector<Number>{})
+    EXPECT_EQ(listed(fresh, onScreenList),
+              c.onScreen ? std::vector<Number>{window} : std::vector<Number>{})
         << c.name;
     EXPECT_EQ(listed(fresh, allWindowsList), std::vector<Number>{window}) << c.name;
   }

@@ -17,8 +17,8 @@ TEST(WindowServerTest, BoundsDictionaryDecodesOnlyWithFourNumbers) {
     Value value;
     std::optional<Rect> expected;
   };
-  const Dictionary full{{"X", Value{1.5}}, {"Y", Value{-2.0}}, {"Width", Value{30.0}},
-                        {"Height", Value{40.25}}};
+  const Dictionary full{
+      {"X", Value{1.5}}, {"Y", Value{-2.0}}, {"Width", Value{30.0}}, {"Height", Value{40.25}}};
   auto with = [&](const char* key, Value value) {
     Dictionary d = full;
     d.insert_or_assign(key, std::move(value));
@@ -40,15 +40,13 @@ TEST(WindowServerTest, BoundsDictionaryDecodesOnlyWithFourNumbers) {
       {"height as text", with("Height", Value{std::string("40")}), std::nullopt},
       {"y as a truth value", with("Y", Value{true}), std::nullopt},
       {"width as a dictionary", with("Width", Value{Dictionary{}}), std::nullopt},
-      {"lower-case key", Value{Dictionary{{"x", Value{1.0}},
-                                          {"Y", Value{1.0}},
-                                          {"Width", Value{1.0}},
-                                          {"Height", Value{1.0}}}},
+      {"lower-case key",
+       Value{Dictionary{
+           {"x", Value{1.0}}, {"Y", Value{1.0}}, {"Width", Value{1.0}}, {"Height", Value{1.0}}}},
        std::nullopt},
       {"empty dictionary", Value{Dictionary{}}, std::nullopt},
       {"text", Value{std::string("{{0, 0}, {1, 1}}")}, std::nullopt},
-      {"array", Value{plist::Array{Value{1.0}, Value{2.0}, Value{3.0}, Value{4.0}}},
-       std::nullopt},
+      {"array", Value{plist::Array{Value{1.0}, Value{2.0}, Value{3.0}, Value{4.0}}}, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rectFromDictionary(c.value), c.expected) << c.name;

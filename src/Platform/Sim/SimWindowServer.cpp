@@ -148,9 +148,8 @@ bool SimWindowServer::lower(WindowNumber number) {
                                [&](const Window& w) { return w.number == number; });
   if (at == order_.end()) return false;
   const std::int64_t layer = at->layer;
-  const auto back = std::find_if(at + 1, order_.end(), [&](const Window& w) {
-    return w.layer < layer;
-  });
+  const auto back =
+      std::find_if(at + 1, order_.end(), [&](const Window& w) { return w.layer < layer; });
   if (back == at + 1) return false;
   std::rotate(at, at + 1, back);
   report({.kind = Change::Kind::reordered, .window = number});

@@ -77,8 +77,8 @@ class SimWindowServer final : public WindowServer {
   struct Change {
     enum class Kind {
       opened,
-      moved,     // the bounds' origin changed
-      resized,   // the bounds' size changed
+      moved,    // the bounds' origin changed
+      resized,  // the bounds' size changed
       reordered,
       minimized,
       restored,
