@@ -44,12 +44,18 @@ class FuzzedWindowServer final : public WindowServer {
 
 double anyDouble(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 5)) {
-    case 0: return std::numeric_limits<double>::quiet_NaN();
-    case 1: return std::numeric_limits<double>::infinity();
-    case 2: return 9223372036854775808.0;  // 2^63, just beyond the 64-bit range
-    case 3: return static_cast<double>(in.ConsumeIntegralInRange(-3, 12)) + 0.5;
-    case 4: return static_cast<double>(in.ConsumeIntegralInRange(-3, 12));
-    default: return in.ConsumeFloatingPoint<double>();
+    case 0:
+      return std::numeric_limits<double>::quiet_NaN();
+    case 1:
+      return std::numeric_limits<double>::infinity();
+    case 2:
+      return 9223372036854775808.0;  // 2^63, just beyond the 64-bit range
+    case 3:
+      return static_cast<double>(in.ConsumeIntegralInRange(-3, 12)) + 0.5;
+    case 4:
+      return static_cast<double>(in.ConsumeIntegralInRange(-3, 12));
+    default:
+      return in.ConsumeFloatingPoint<double>();
   }
 }
 
@@ -57,12 +63,18 @@ double anyDouble(FuzzedDataProvider& in) {
 plist::Value numberLike(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 6)) {
     case 0:
-    case 1: return plist::Value{std::int64_t{in.ConsumeIntegralInRange(-2, 12)}};
-    case 2: return plist::Value{in.ConsumeIntegral<std::int64_t>()};
-    case 3: return plist::Value{anyDouble(in)};
-    case 4: return plist::Value{in.ConsumeRandomLengthString(4)};
-    case 5: return plist::Value{in.ConsumeBool()};
-    default: return plist::Value{plist::Dictionary{}};
+    case 1:
+      return plist::Value{std::int64_t{in.ConsumeIntegralInRange(-2, 12)}};
+    case 2:
+      return plist::Value{in.ConsumeIntegral<std::int64_t>()};
+    case 3:
+      return plist::Value{anyDouble(in)};
+    case 4:
+      return plist::Value{in.ConsumeRandomLengthString(4)};
+    case 5:
+      return plist::Value{in.ConsumeBool()};
+    default:
+      return plist::Value{plist::Dictionary{}};
   }
 }
 
@@ -71,11 +83,17 @@ plist::Value boundsLike(FuzzedDataProvider& in) {
   plist::Dictionary bounds;
   for (const char* key : {"X", "Y", "Width", "Height"}) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
-      case 0: break;  // missing
-      case 1: bounds.emplace(key, numberLike(in)); break;
-      case 2: bounds.emplace(key, plist::Value{std::int64_t{in.ConsumeIntegralInRange(-50, 50)}});
+      case 0:
+        break;  // missing
+      case 1:
+        bounds.emplace(key, numberLike(in));
         break;
-      default: bounds.emplace(key, plist::Value{anyDouble(in)}); break;
+      case 2:
+        bounds.emplace(key, plist::Value{std::int64_t{in.ConsumeIntegralInRange(-50, 50)}});
+        break;
+      default:
+        bounds.emplace(key, plist::Value{anyDouble(in)});
+        break;
     }
   }
   return plist::Value{bounds};
@@ -85,8 +103,8 @@ plist::Value entry(FuzzedDataProvider& in) {
   if (in.ConsumeIntegralInRange(0, 15) == 0) return numberLike(in);  // not a dictionary
   plist::Dictionary description;
   const unsigned present = in.ConsumeIntegral<std::uint8_t>();
-  const unsigned mistyped = in.ConsumeIntegralInRange(0, 3) == 0 ? in.ConsumeIntegral<std::uint8_t>()
-                                                                 : 0U;
+  const unsigned mistyped =
+      in.ConsumeIntegralInRange(0, 3) == 0 ? in.ConsumeIntegral<std::uint8_t>() : 0U;
   auto put = [&](unsigned bit, std::string_view key, auto good) {
     if ((present & (1U << bit)) != 0) return;  // a set bit drops the key
     description.emplace(std::string(key), (mistyped & (1U << bit)) != 0 ? numberLike(in) : good());
@@ -144,7 +162,8 @@ bool holds(const plist::Value* v, std::int64_t expected) {
 }
 
 // An integer number with no doubt about it.
-std::optional<std::int64_t> plainInteger(const plist::Dictionary& description, std::string_view key) {
+std::optional<std::int64_t> plainInteger(const plist::Dictionary& description,
+                                         std::string_view key) {
   const plist::Value* v = value(description, key);
   if (v == nullptr) return std::nullopt;
   if (const auto* whole = std::get_if<std::int64_t>(&v->content)) return *whole;
@@ -237,8 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!onScreenValid) {
     check(stack.empty());
   } else {
-    check(isSubsequence(stack, *server.onScreen,
-                        [](const plist::Value& e, const StackedWindow& w) { return describes(e, w); }));
+    check(isSubsequence(stack, *server.onScreen, [](const plist::Value& e, const StackedWindow& w) {
+      return describes(e, w);
+    }));
     std::size_t plainlyComplete = 0;
     for (const plist::Value& e : *server.onScreen) {
       const plist::Dictionary& d = *e.dictionary();
