@@ -26,10 +26,9 @@ void openBusyDesktop(SimWindowServer& server) {
   for (int index = 1; index <= 200; ++index) {
     const double width = between(200, 1600);
     const double height = between(150, 1100);
-    SimWindowServer::WindowSpec spec{
-        .ownerPID = 100 + index % 12,
-        .bounds = Rect(between(-100, 2560 - width / 2), between(25, 1440 - height / 2), width,
-                       height)};
+    SimWindowServer::WindowSpec spec{.ownerPID = 100 + index % 12,
+                                     .bounds = Rect(between(-100, 2560 - width / 2),
+                                                    between(25, 1440 - height / 2), width, height)};
     switch (index % 20) {
       case 3:
         spec.layer = SimWindowServer::statusLayer;
