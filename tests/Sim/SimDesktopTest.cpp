@@ -75,7 +75,8 @@ TEST_F(SimDesktopTest, EachActionPostsItsNotificationsInOrderAfterTheWorldChange
     std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {"launch", [](auto& t, auto, auto) { t.launch("com.google.Chrome"); },
+      {"launch",
+       [](auto& t, auto, auto) { t.launch("com.google.Chrome"); },
        {"DidLaunchApplication Google Chrome front=Google Chrome",
         "DidActivateApplication Google Chrome front=Google Chrome"}},
       {"launch in the background",
@@ -85,9 +86,11 @@ TEST_F(SimDesktopTest, EachActionPostsItsNotificationsInOrderAfterTheWorldChange
        [](auto& t, auto, auto safari) { t.desktop.quit(safari); },
        {"DidTerminateApplication Safari (terminated) front=Google Chrome",
         "DidActivateApplication Google Chrome front=Google Chrome"}},
-      {"quit a background app", [](auto& t, auto chrome, auto) { t.desktop.quit(chrome); },
+      {"quit a background app",
+       [](auto& t, auto chrome, auto) { t.desktop.quit(chrome); },
        {"DidTerminateApplication Google Chrome (terminated) front=Safari"}},
-      {"hide the frontmost app", [](auto& t, auto, auto safari) { t.desktop.hide(safari); },
+      {"hide the frontmost app",
+       [](auto& t, auto, auto safari) { t.desktop.hide(safari); },
        {"DidHideApplication Safari front=Google Chrome",
         "DidActivateApplication Google Chrome front=Google Chrome"}},
       {"activate a hidden app",
