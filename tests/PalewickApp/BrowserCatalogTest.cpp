@@ -20,7 +20,8 @@ TEST(BrowserCatalogTest, HoldsTheTenBrowsersInOrderWithUniqueIdentifiers) {
   for (const auto& browser : browsers) {
     identifiers.insert(browser.bundleID);
     tested += browser.isTested;
-    EXPECT_EQ(browser.dialect == Browser::Dialect::safari, browser.bundleID.starts_with("com.apple."))
+    EXPECT_EQ(browser.dialect == Browser::Dialect::safari,
+              browser.bundleID.starts_with("com.apple."))
         << browser.bundleID;
   }
   EXPECT_EQ(identifiers.size(), 10u);
@@ -37,8 +38,8 @@ TEST(BrowserCatalogTest, LooksUpRowsByExactIdentifier) {
       {"com.apple.SafariTechnologyPreview",
        Browser{"com.apple.SafariTechnologyPreview", "Safari Technology Preview",
                Browser::Dialect::safari, false}},
-      {"com.google.Chrome.beta", Browser{"com.google.Chrome.beta", "Google Chrome Beta",
-                                         Browser::Dialect::chromium, false}},
+      {"com.google.Chrome.beta",
+       Browser{"com.google.Chrome.beta", "Google Chrome Beta", Browser::Dialect::chromium, false}},
       {"com.google.chrome", std::nullopt},
       {"", std::nullopt},
       {"com.example.Unknown", std::nullopt},
@@ -92,7 +93,8 @@ TEST(BrowserCatalogTest, RunningInstanceIsTheLiveOneLaunchedEarliest) {
     other.bundleIdentifier = "com.apple.Safari";
     other.launchedSecondsAgo = 9999;
     desktop.launch(other);
-    const auto found = BrowserCatalog::browser("com.google.Chrome")->runningInstance(desktop.workspace());
+    const auto found =
+        BrowserCatalog::browser("com.google.Chrome")->runningInstance(desktop.workspace());
     if (c.expected) {
       EXPECT_EQ(found, launched[*c.expected]);
     } else {

@@ -1,10 +1,31 @@
 #include "Platform/Sim/SimDesktop.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
 
 namespace palewick {
+
+namespace {
+
+// "8h", "90s", "1h 30m 5.5s".
+std::string durationText(double seconds) {
+  std::string text;
+  const auto whole = static_cast<long long>(seconds);
+  const long long hours = whole / 3600, minutes = whole / 60 % 60;
+  const double rest = seconds - static_cast<double>(hours * 3600 + minutes * 60);
+  if (hours) text += std::to_string(hours) + "h";
+  if (minutes) text += (text.empty() ? "" : " ") + std::to_string(minutes) + "m";
+  if (rest > 0.0005 || text.empty()) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", rest);
+    text += (text.empty() ? "" : " ") + std::string(buffer) + "s";
+  }
+  return text;
+}
+
+}  // namespace
 
 SimDesktop::SimDesktop() = default;
 
@@ -36,7 +57,7 @@ void SimDesktop::systemSleep(double seconds) {
   post(workspaceNotifications_, NotificationName::screensDidSleep);
   runLoop_.settle();
   clocks_.sleep(seconds);
-  note("the system slept " + std::to_string(seconds) + " s");
+  note("the system slept " + durationText(seconds));
   post(workspaceNotifications_, NotificationName::screensDidWake);
 }
 
@@ -61,6 +82,8 @@ std::shared_ptr<SimProcess> SimDesktop::launch(Launch launch) {
   if (!description.localizedName && installed) description.localizedName = installed->name;
   description.bundleURL = launch.bundleURL;
   if (!description.bundleURL && installed) description.bundleURL = installed->location;
+  if (launch.withoutName) description.localizedName.reset();
+  if (launch.withoutLocation) description.bundleURL.reset();
   description.processIdentifier = launch.pid ? *launch.pid : workspace_.unusedPid();
   if (launch.launchedSecondsAgo)
     description.launchDate = clocks_.now() - *launch.launchedSecondsAgo;

@@ -89,6 +89,8 @@ class SimDesktop {
     std::optional<std::int32_t> pid;                 // default: the lowest free from 501
     std::optional<double> launchedSecondsAgo = 0;    // absent: no launch date
     ActivationPolicy policy = ActivationPolicy::regular;
+    bool withoutName = false;      // no name, not even the installed one
+    bool withoutLocation = false;  // no bundle location, not even the installed one
     bool background = false;
     bool listFirst = false;
   };
