@@ -33,8 +33,8 @@ std::optional<std::string> readFrom(ScenarioReader& in) {
 }
 
 std::vector<std::string_view> linesOf(ScenarioRun& run, const std::optional<std::string>& from) {
-  return run.desktop().transcript().diagnostics(
-      from ? static_cast<ClientId>(run[*from]) : desktopClient);
+  return run.desktop().transcript().diagnostics(from ? static_cast<ClientId>(run[*from])
+                                                     : desktopClient);
 }
 
 std::string lastLines(const std::vector<std::string_view>& lines) {
@@ -53,28 +53,28 @@ std::string seconds(double value) {
 }
 
 void addLogChecks(ScenarioCommands& commands) {
-  commands.add("expect log", "[from C] [exactly|whole] \"TEXT\" [count N]",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const auto from = readFrom(in);
-                 std::string mode = "contains";
-                 if (in.accept("exactly")) mode = "exactly";
-                 if (in.accept("whole")) mode = "whole";
-                 const std::string text = in.text("the text of a log line in quotes");
-                 std::optional<std::int64_t> count;
-                 if (in.accept("count")) count = in.integer("a number of lines");
-                 return [=](ScenarioRun& run) {
-                   const auto lines = linesOf(run, from);
-                   const auto matching = std::ranges::count_if(lines, [&](std::string_view line) {
-                     if (mode == "exactly") return afterTime(line) == text;
-                     if (mode == "whole") return line == text;
-                     return line.find(text) != std::string_view::npos;
-                   });
-                   if (count ? matching != *count : matching == 0) {
-                     run.fail(std::to_string(matching) + " matching lines among " +
-                              lastLines(lines));
-                   }
-                 };
-               });
+  commands.add(
+      "expect log", "[from C] [exactly|whole] \"TEXT\" [count N]",
+      [](ScenarioReader& in) -> ScenarioAction {
+        const auto from = readFrom(in);
+        std::string mode = "contains";
+        if (in.accept("exactly")) mode = "exactly";
+        if (in.accept("whole")) mode = "whole";
+        const std::string text = in.text("the text of a log line in quotes");
+        std::optional<std::int64_t> count;
+        if (in.accept("count")) count = in.integer("a number of lines");
+        return [=](ScenarioRun& run) {
+          const auto lines = linesOf(run, from);
+          const auto matching = std::ranges::count_if(lines, [&](std::string_view line) {
+            if (mode == "exactly") return afterTime(line) == text;
+            if (mode == "whole") return line == text;
+            return line.find(text) != std::string_view::npos;
+          });
+          if (count ? matching != *count : matching == 0) {
+            run.fail(std::to_string(matching) + " matching lines among " + lastLines(lines));
+          }
+        };
+      });
   commands.add("expect no-log", "[from C] \"TEXT\"", [](ScenarioReader& in) -> ScenarioAction {
     const auto from = readFrom(in);
     const std::string text = in.text("the text of a log line in quotes");
@@ -111,49 +111,48 @@ void addLogChecks(ScenarioCommands& commands) {
 }
 
 void addFileChecks(ScenarioCommands& commands) {
-  commands.add(
-      "expect file",
-      "PATH exists|absent|unchanged|contains \"TEXT\"|lacks \"TEXT\"|equals @FIXTURE",
-      [](ScenarioReader& in) -> ScenarioAction {
-        const std::filesystem::path path = in.word("an absolute path");
-        const std::string what =
-            in.choice({"exists", "absent", "unchanged", "contains", "lacks", "equals"});
-        std::string expected;
-        if (what == "contains" || what == "lacks") expected = in.text("a text in quotes");
-        if (what == "equals") expected = in.fixture();
-        return [=](ScenarioRun& run) {
-          auto& files = run.desktop().files();
-          const bool exists = files.exists(path) && !files.isFolder(path);
-          if (what == "absent") {
-            if (exists) run.fail("the file is there");
-            return;
-          }
-          if (!exists) {
-            run.fail("no file");
-            return;
-          }
-          const std::string bytes = files.readFile(path);
-          const auto shown = [&] {
-            return std::to_string(bytes.size()) + " bytes: " +
-                   inQuotes(bytes.size() > 200 ? bytes.substr(0, 200) + "..." : bytes);
-          };
-          if (what == "unchanged") {
-            const auto& put = run.state<ScenarioFiles>().put;
-            const auto before = put.find(path);
-            if (before == put.end()) {
-              run.fail("a file the scenario never put there");
-            } else if (before->second != bytes) {
-              run.fail(shown());
-            }
-          } else if (what == "contains" && bytes.find(expected) == std::string::npos) {
-            run.fail(shown());
-          } else if (what == "lacks" && bytes.find(expected) != std::string::npos) {
-            run.fail(shown());
-          } else if (what == "equals" && bytes != expected) {
-            run.fail(shown());
-          }
-        };
-      });
+  commands.add("expect file",
+               "PATH exists|absent|unchanged|contains \"TEXT\"|lacks \"TEXT\"|equals @FIXTURE",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::filesystem::path path = in.word("an absolute path");
+                 const std::string what =
+                     in.choice({"exists", "absent", "unchanged", "contains", "lacks", "equals"});
+                 std::string expected;
+                 if (what == "contains" || what == "lacks") expected = in.text("a text in quotes");
+                 if (what == "equals") expected = in.fixture();
+                 return [=](ScenarioRun& run) {
+                   auto& files = run.desktop().files();
+                   const bool exists = files.exists(path) && !files.isFolder(path);
+                   if (what == "absent") {
+                     if (exists) run.fail("the file is there");
+                     return;
+                   }
+                   if (!exists) {
+                     run.fail("no file");
+                     return;
+                   }
+                   const std::string bytes = files.readFile(path);
+                   const auto shown = [&] {
+                     return std::to_string(bytes.size()) + " bytes: " +
+                            inQuotes(bytes.size() > 200 ? bytes.substr(0, 200) + "..." : bytes);
+                   };
+                   if (what == "unchanged") {
+                     const auto& put = run.state<ScenarioFiles>().put;
+                     const auto before = put.find(path);
+                     if (before == put.end()) {
+                       run.fail("a file the scenario never put there");
+                     } else if (before->second != bytes) {
+                       run.fail(shown());
+                     }
+                   } else if (what == "contains" && bytes.find(expected) == std::string::npos) {
+                     run.fail(shown());
+                   } else if (what == "lacks" && bytes.find(expected) != std::string::npos) {
+                     run.fail(shown());
+                   } else if (what == "equals" && bytes != expected) {
+                     run.fail(shown());
+                   }
+                 };
+               });
 }
 
 void addWorldChecks(ScenarioCommands& commands) {
@@ -198,8 +197,8 @@ void addWorldChecks(ScenarioCommands& commands) {
                                       : process->isTerminated() ? "listed, terminated"
                                       : process->isHidden()     ? "listed, live, hidden"
                                                                 : "listed, live, shown";
-                   const bool ok = state == "unlisted" ? !process
-                                   : !process          ? false
+                   const bool ok = state == "unlisted"     ? !process
+                                   : !process              ? false
                                    : state == "terminated" ? process->isTerminated()
                                    : state == "live"       ? !process->isTerminated()
                                    : state == "hidden"     ? process->isHidden()

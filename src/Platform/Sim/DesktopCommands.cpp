@@ -89,19 +89,18 @@ void addTimeCommands(ScenarioCommands& commands) {
   commands.add("settle", "", [](ScenarioReader&) -> ScenarioAction {
     return [](ScenarioRun& run) { run.desktop().settle(); };
   });
-  commands.add("set-clock", "DATE TIME | +DURATION | -DURATION",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const auto* next = in.peek();
-                 if (next && !next->quoted && !next->text.empty() &&
-                     (next->text[0] == '+' || next->text[0] == '-')) {
-                   const double by = in.duration("a duration such as +1h", true);
-                   return [=](ScenarioRun& run) {
-                     run.desktop().setClock(run.desktop().clocks().now() + by);
-                   };
-                 }
-                 const LocalDateTime local = in.dateTime();
-                 return [=](ScenarioRun& run) { run.desktop().setClock(placed(run, local)); };
-               });
+  commands.add(
+      "set-clock", "DATE TIME | +DURATION | -DURATION", [](ScenarioReader& in) -> ScenarioAction {
+        const auto* next = in.peek();
+        if (next && !next->quoted && !next->text.empty() &&
+            (next->text[0] == '+' || next->text[0] == '-')) {
+          const double by = in.duration("a duration such as +1h", true);
+          return
+              [=](ScenarioRun& run) { run.desktop().setClock(run.desktop().clocks().now() + by); };
+        }
+        const LocalDateTime local = in.dateTime();
+        return [=](ScenarioRun& run) { run.desktop().setClock(placed(run, local)); };
+      });
   commands.add("zone", "ZONE", [](ScenarioReader& in) -> ScenarioAction {
     const std::string zone = in.timeZone();
     return [=](ScenarioRun& run) { run.desktop().setTimeZone(zone); };
@@ -209,25 +208,25 @@ void addSessionCommands(ScenarioCommands& commands) {
   commands.add("power-off", "", [](ScenarioReader&) -> ScenarioAction {
     return [](ScenarioRun& run) { run.desktop().powerOff(); };
   });
-  commands.add("notify", "NAME [app A|no-app] [distributed]",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const std::string name = in.word("a notification name");
-                 std::optional<std::string> app;
-                 bool distributed = false;
-                 while (!in.atEnd()) {
-                   const std::string option = in.choice({"app", "no-app", "distributed"});
-                   if (option == "app") app = in.alias("app");
-                   if (option == "distributed") distributed = true;
-                 }
-                 return [=](ScenarioRun& run) {
-                   auto& desktop = run.desktop();
-                   RunningApp application;
-                   if (app) application = desktop.workspace().process(pidOf(run, *app));
-                   auto& center = distributed ? desktop.distributedNotifications()
-                                              : desktop.workspaceNotifications();
-                   center.post({name, application});
-                 };
-               });
+  commands.add(
+      "notify", "NAME [app A|no-app] [distributed]", [](ScenarioReader& in) -> ScenarioAction {
+        const std::string name = in.word("a notification name");
+        std::optional<std::string> app;
+        bool distributed = false;
+        while (!in.atEnd()) {
+          const std::string option = in.choice({"app", "no-app", "distributed"});
+          if (option == "app") app = in.alias("app");
+          if (option == "distributed") distributed = true;
+        }
+        return [=](ScenarioRun& run) {
+          auto& desktop = run.desktop();
+          RunningApp application;
+          if (app) application = desktop.workspace().process(pidOf(run, *app));
+          auto& center =
+              distributed ? desktop.distributedNotifications() : desktop.workspaceNotifications();
+          center.post({name, application});
+        };
+      });
 }
 
 void addFileCommands(ScenarioCommands& commands) {
@@ -267,8 +266,8 @@ void addClientCommands(ScenarioCommands& commands) {
       run.bind(alias, client.id());
       auto& services = client.services();
       auto observer = std::make_unique<ObserverClients::Observer>();
-      observer->log = std::make_unique<TimestampedLog>(services.log, services.clock,
-                                                       services.calendar);
+      observer->log =
+          std::make_unique<TimestampedLog>(services.log, services.clock, services.calendar);
       Log& log = *observer->log;
       const auto record = [&log](const Notification& notification) {
         std::string line = "received " + notification.name;
@@ -284,9 +283,8 @@ void addClientCommands(ScenarioCommands& commands) {
       for (const auto name : distributedNames) {
         observer->tokens.push_back(services.distributedNotifications.addObserver(name, record));
       }
-      if (tick) observer->timer = services.runLoop.scheduleRepeating(*tick, [&log] {
-        log.line("tick");
-      });
+      if (tick)
+        observer->timer = services.runLoop.scheduleRepeating(*tick, [&log] { log.line("tick"); });
       run.state<ObserverClients>().observers.push_back(std::move(observer));
     };
   });

@@ -86,11 +86,13 @@ Scenario Scenario::parse(std::string_view text, const std::filesystem::path& fil
       std::vector<std::string> prefix;
       std::size_t known = 0;
       while (known < line.tokens.size() && !line.tokens[known].quoted &&
-             !commands.nextWords([&] {
-                auto longer = prefix;
-                longer.push_back(line.tokens[known].text);
-                return longer;
-              }()).empty()) {
+             !commands
+                  .nextWords([&] {
+                    auto longer = prefix;
+                    longer.push_back(line.tokens[known].text);
+                    return longer;
+                  }())
+                  .empty()) {
         prefix.push_back(line.tokens[known].text);
         ++known;
       }

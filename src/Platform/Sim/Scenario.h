@@ -46,6 +46,7 @@ struct ScenarioLine {
   int endColumn;
   std::string text;
 };
-std::vector<ScenarioLine> tokenizeScenario(std::string_view text, const std::filesystem::path& file);
+std::vector<ScenarioLine> tokenizeScenario(std::string_view text,
+                                           const std::filesystem::path& file);
 
 }  // namespace palewick

@@ -11,8 +11,8 @@ namespace {
 
 std::string describe(std::string_view file, int line, int column, std::string_view expected,
                      std::string_view found) {
-  std::string text = std::string(file) + ":" + std::to_string(line) + ":" +
-                     std::to_string(column) + ": expected " + std::string(expected);
+  std::string text = std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                     ": expected " + std::string(expected);
   text += found.empty() ? ", found the end of the command" : ", found `" + std::string(found) + "`";
   return text;
 }
@@ -66,12 +66,18 @@ std::optional<double> parseDuration(std::string_view text) {
     if (unitEnd == std::string_view::npos) unitEnd = text.size();
     const auto unit = text.substr(digits, unitEnd - digits);
     double scale = 0;
-    if (unit == "ms") scale = 0.001;
-    else if (unit == "s") scale = 1;
-    else if (unit == "m") scale = 60;
-    else if (unit == "h") scale = 3600;
-    else if (unit == "d") scale = 86400;
-    else return std::nullopt;
+    if (unit == "ms")
+      scale = 0.001;
+    else if (unit == "s")
+      scale = 1;
+    else if (unit == "m")
+      scale = 60;
+    else if (unit == "h")
+      scale = 3600;
+    else if (unit == "d")
+      scale = 86400;
+    else
+      return std::nullopt;
     total += *value * scale;
     at = unitEnd;
   }
@@ -105,7 +111,12 @@ const ScenarioAliases::Entry* ScenarioAliases::find(std::string_view name) const
 ScenarioReader::ScenarioReader(const std::filesystem::path& file, int line, int index,
                                std::vector<ScenarioToken> tokens, int endColumn,
                                ScenarioAliases& aliases)
-    : file_(file), line_(line), index_(index), tokens_(std::move(tokens)), endColumn_(endColumn), aliases_(aliases) {}
+    : file_(file),
+      line_(line),
+      index_(index),
+      tokens_(std::move(tokens)),
+      endColumn_(endColumn),
+      aliases_(aliases) {}
 
 void ScenarioReader::fail(std::string_view expected) const { failAt(peek(), expected); }
 
@@ -188,8 +199,8 @@ LocalDateTime ScenarioReader::dateTime() {
   int year = 0, month = 0, day = 0;
   char extra = 0;
   if (text.size() != 10 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &extra) != 3 ||
-      month < 1 || month > 12 || day < 1 || day > 31) {
+      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &extra) != 3 || month < 1 ||
+      month > 12 || day < 1 || day > 31) {
     failAt(at, "a date YYYY-MM-DD");
   }
   const LocalDateTime time = timeOfDay();
