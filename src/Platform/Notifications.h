@@ -18,8 +18,7 @@ struct Notification {
   RunningApp application;
 };
 
-// Keeps an observer registered; destroying or resetting it removes the observer, and a removed
-// observer receives nothing more, not even deliveries already queued. Move-only.
+// Keeps an observer registered; destroying or resetting it removes the observer. Move-only.
 class ObserverToken {
  public:
   ObserverToken() = default;

@@ -30,12 +30,13 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
     const char* error;  // file:line:column: expected ..., found ...
   };
   const Case cases[] = {
-      {"lounch com.google.Chrome as chrome",
-       "<stdin>:1:1: expected a command, found `lounch`"},
-      {"advance 5m\nadvance 5 minutes", "<stdin>:2:9: expected a duration such as 90s, 5m or "
-                                        "01:30:00, found `5`"},
-      {"advance", "<stdin>:1:8: expected a duration such as 90s, 5m or 01:30:00, found the end "
-                  "of the command"},
+      {"lounch com.google.Chrome as chrome", "<stdin>:1:1: expected a command, found `lounch`"},
+      {"advance 5m\nadvance 5 minutes",
+       "<stdin>:2:9: expected a duration such as 90s, 5m or "
+       "01:30:00, found `5`"},
+      {"advance",
+       "<stdin>:1:8: expected a duration such as 90s, 5m or 01:30:00, found the end "
+       "of the command"},
       {"settle now", "<stdin>:1:8: expected the end of the command, found `now`"},
       {"quit chrome", "<stdin>:1:6: expected the name of an app given earlier, found `chrome`"},
       {"launch a as x\nlaunch b as x",
@@ -44,8 +45,9 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"install com.x \"X", "<stdin>:1:17: expected a closing quote, found the end of the command"},
       {"install com.x X", "<stdin>:1:15: expected the app's name in quotes, found `X`"},
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
-      {"expect lgo \"x\"", "<stdin>:1:8: expected one of `app` `clock` `file` `frontmost` `log` "
-                           "`log-order` `no-log` `timers` `uptime`, found `lgo`"},
+      {"expect lgo \"x\"",
+       "<stdin>:1:8: expected one of `app` `clock` `file` `frontmost` `log` "
+       "`log-order` `no-log` `opened` `timers` `uptime`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},
       {"start 2025-13-10 09:00 UTC", "<stdin>:1:7: expected a date YYYY-MM-DD, found `2025-13-10`"},
@@ -94,8 +96,7 @@ TEST(ScenarioTest, CommandThatCannotRunStopsTheRun) {
 }
 
 TEST(ScenarioTest, LogChecksMatchBySubstringTextAfterTheTimeOrWholeLineAndCount) {
-  const std::string ticking =
-      "start 2025-03-10 09:00:00 UTC\nobserver w tick 5s\nadvance 16s\n";
+  const std::string ticking = "start 2025-03-10 09:00:00 UTC\nobserver w tick 5s\nadvance 16s\n";
   struct Case {
     const char* check;
     bool passes;
@@ -117,6 +118,8 @@ TEST(ScenarioTest, LogChecksMatchBySubstringTextAfterTheTimeOrWholeLineAndCount)
       {"expect timers w 1 every 1s", false},
       {"expect uptime 16s", true},
       {"expect clock 2025-03-10 09:00:16", true},
+      {"expect opened \"x-apple.systempreferences:\" count 0", true},
+      {"expect opened \"x-apple.systempreferences:\"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.check);

@@ -207,6 +207,19 @@ void addWorldChecks(ScenarioCommands& commands) {
                    if (!ok) run.fail(seen);
                  };
                });
+  commands.add("expect opened", "\"ADDRESS\" [count N]", [](ScenarioReader& in) -> ScenarioAction {
+    const std::string address = in.text("an address in quotes");
+    std::int64_t count = 1;
+    if (in.accept("count")) count = in.integer("a number of openings");
+    return [=](ScenarioRun& run) {
+      const auto& opened = run.desktop().workspace().opened();
+      if (std::ranges::count(opened, address) != count) {
+        std::string seen = std::to_string(opened.size()) + " addresses opened";
+        for (const auto& each : opened) seen += "\n    " + each;
+        run.fail(seen);
+      }
+    };
+  });
   commands.add("expect clock", "DATE TIME", [](ScenarioReader& in) -> ScenarioAction {
     const LocalDateTime local = in.dateTime();
     return [=](ScenarioRun& run) {

@@ -2,9 +2,10 @@
 
 // One notification center of the simulated world (the workspace's or the distributed one),
 // shared by every client. A post queues one run-loop task per observer registered at that
-// moment, tagged with the observer's client and due at once, in order of registration; an
-// observer removed before its task runs receives nothing. Each post is noted in the transcript.
-// Owned by SimDesktop; main thread.
+// moment, tagged with the observer's client and due at once, in order of registration. Each post
+// is noted in the transcript. Owned by SimDesktop; main thread.
+//
+// Simulator's choice: a delivery already queued when its observer is removed is dropped.
 
 #include <memory>
 #include <string>
