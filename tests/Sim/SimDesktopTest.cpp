@@ -145,6 +145,22 @@ TEST_F(SimDesktopTest, QuitAppStaysListedAsTerminatedForTheListingLag) {
   EXPECT_THROW(desktop.quit(chrome), std::invalid_argument);
 }
 
+TEST_F(SimDesktopTest, RelaunchWithinTheListingLagListsBothAndActionsReachTheLiveOne) {
+  SimDesktop::Launch launch;
+  launch.bundleIdentifier = "com.google.Chrome";
+  launch.pid = 700;
+  const auto first = desktop.launch(launch);
+  desktop.quit(700, 1.5);
+  const auto second = desktop.launch(launch);
+  EXPECT_EQ(desktop.workspace().runningApplications("com.google.Chrome").size(), 2u);
+  desktop.hide(700);
+  EXPECT_TRUE(second->isHidden());
+  EXPECT_FALSE(first->isHidden());
+  desktop.advance(2);
+  EXPECT_EQ(desktop.workspace().runningApplications("com.google.Chrome"),
+            (std::vector<RunningApp>{second}));
+}
+
 TEST_F(SimDesktopTest, LaunchTakesInstalledNameAndLocationAndTheGivenDetails) {
   SimDesktop::Launch first;
   first.bundleIdentifier = "com.google.Chrome";

@@ -48,20 +48,20 @@ TEST_P(EnvironmentContractTest, VariablesAndHomeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Implementations, EnvironmentContractTest,
-    ::testing::Values(
-        Implementation{"system",
-                       [](const char* name, const char* value) -> const Environment& {
-                         static SystemEnvironment system;
-                         value ? ::setenv(name, value, 1) : ::unsetenv(name);
-                         return system;
-                       }},
-        Implementation{"simulated",
-                       [](const char* name, const char* value) -> const Environment& {
-                         static SimClocks clocks;
-                         static SimEnvironment environment(clocks, 501, {});
-                         value ? environment.set(name, value) : environment.unset(name);
-                         return environment;
-                       }}),
+    ::testing::Values(Implementation{"system",
+                                     [](const char* name, const char* value) -> const Environment& {
+                                       static SystemEnvironment system;
+                                       value ? ::setenv(name, value, 1) : ::unsetenv(name);
+                                       return system;
+                                     }},
+                      Implementation{"simulated",
+                                     [](const char* name, const char* value) -> const Environment& {
+                                       static SimClocks clocks;
+                                       static SimEnvironment environment(clocks, 501, {});
+                                       value ? environment.set(name, value)
+                                             : environment.unset(name);
+                                       return environment;
+                                     }}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@ std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + 
 
 bool startsWithTime(std::string_view line) {
   if (line.size() < 9) return false;
-  for (const std::size_t at : {0, 1, 3, 4, 6, 7}) {
+  for (const std::size_t at : {0u, 1u, 3u, 4u, 6u, 7u}) {
     if (line[at] < '0' || line[at] > '9') return false;
   }
   return line[2] == ':' && line[5] == ':' && line[8] == ' ';

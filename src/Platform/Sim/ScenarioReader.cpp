@@ -181,7 +181,8 @@ double ScenarioReader::number(std::string_view expected) {
 
 double ScenarioReader::duration(std::string_view expected, bool allowSign) {
   const auto* at = peek();
-  std::string_view text = word(expected);
+  const std::string whole = word(expected);
+  std::string_view text = whole;
   double sign = 1;
   if (allowSign && !text.empty() && (text[0] == '-' || text[0] == '+')) {
     sign = text[0] == '-' ? -1 : 1;

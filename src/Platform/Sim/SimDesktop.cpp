@@ -43,6 +43,11 @@ void SimDesktop::start(Date wall, double uptime, const std::string& zone) {
   clocks_.start(wall, uptime, zone);
 }
 
+void SimDesktop::block(double seconds) {
+  note("the main thread is blocked for " + durationText(seconds));
+  runLoop_.block(seconds);
+}
+
 void SimDesktop::setClock(Date wall) {
   clocks_.setWall(wall);
   note("clock set to " + wall.debugText());

@@ -73,7 +73,8 @@ class SimDesktop {
   void start(Date wall, double uptime, const std::string& zone);
   void advance(double seconds) { runLoop_.advance(seconds); }
   void settle() { runLoop_.settle(); }
-  void block(double seconds) { runLoop_.block(seconds); }
+  // A synchronous platform call holds the main thread for `seconds` (noted in the transcript).
+  void block(double seconds);
   void setClock(Date wall);
   void setTimeZone(const std::string& zone);  // throws CalendarError
   // Displays sleep, the machine sleeps `seconds` (wall time only), then the displays wake.

@@ -24,23 +24,6 @@ bool later(const auto& a, const auto& b) {
   return a.sequence > b.sequence;
 }
 
-class SimTimer final : public Timer {
- public:
-  explicit SimTimer(std::shared_ptr<void> state, bool* valid, RunLoop::Work* tick)
-      : state_(std::move(state)), valid_(valid), tick_(tick) {}
-  ~SimTimer() override { invalidate(); }
-  void invalidate() override {
-    *valid_ = false;
-    *tick_ = nullptr;  // lets go of what the tick holds
-  }
-  bool isValid() const override { return *valid_; }
-
- private:
-  std::shared_ptr<void> state_;
-  bool* valid_;
-  RunLoop::Work* tick_;
-};
-
 class ClientRunLoop final : public RunLoop {
  public:
   ClientRunLoop(SimRunLoop& loop, ClientId client) : loop_(loop), client_(client) {}
@@ -57,6 +40,20 @@ class ClientRunLoop final : public RunLoop {
 };
 
 }  // namespace
+
+class SimRunLoop::TimerHandle final : public Timer {
+ public:
+  explicit TimerHandle(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
+  ~TimerHandle() override { invalidate(); }
+  void invalidate() override {
+    state_->valid = false;
+    state_->tick = nullptr;  // lets go of what the tick holds
+  }
+  bool isValid() const override { return state_->valid; }
+
+ private:
+  std::shared_ptr<TimerState> state_;
+};
 
 void SimRunLoop::push(Entry entry) {
   entry.sequence = nextSequence_++;
@@ -85,9 +82,7 @@ std::unique_ptr<Timer> SimRunLoop::scheduleRepeating(ClientId client, double int
     timers_.push_back(state);
     push({state->due(1), 0, client, nullptr, state});
   }
-  bool* valid = &state->valid;
-  RunLoop::Work* work = &state->tick;
-  return std::make_unique<SimTimer>(std::move(state), valid, work);
+  return std::make_unique<TimerHandle>(std::move(state));
 }
 
 std::unique_ptr<RunLoop> SimRunLoop::loopFor(ClientId client) {

@@ -56,6 +56,7 @@ class SimRunLoop {
 
  private:
   struct TimerState;
+  class TimerHandle;
   struct Entry {
     double due;
     std::uint64_t sequence;

@@ -44,13 +44,17 @@ void SimWorkspace::unlist(const SimProcess& process) {
 }
 
 std::shared_ptr<SimProcess> SimWorkspace::process(std::int32_t pid) const {
+  std::shared_ptr<SimProcess> terminated;
   for (const auto& process : listed_) {
-    if (process->processIdentifier() == pid) return process;
+    if (process->processIdentifier() != pid) continue;
+    if (!process->isTerminated()) return process;
+    if (!terminated) terminated = process;
   }
-  return nullptr;
+  return terminated;
 }
 
 std::int32_t SimWorkspace::unusedPid() const {
+  // Also passes over the pids of quit apps still listed.
   std::int32_t pid = 501;
   while (process(pid)) ++pid;
   return pid;

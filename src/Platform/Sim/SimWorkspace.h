@@ -39,7 +39,8 @@ class SimWorkspace final : public Workspace {
   // Lists the process, last (or first when `listFirst`).
   void list(std::shared_ptr<SimProcess> process, bool listFirst);
   void unlist(const SimProcess& process);
-  // A process by pid among the listed ones, terminated ones included; null when none.
+  // A process by pid among the listed ones: the live one, else a terminated one still listed;
+  // null when none.
   std::shared_ptr<SimProcess> process(std::int32_t pid) const;
   // A pid no listed process has, from 501 up.
   std::int32_t unusedPid() const;
