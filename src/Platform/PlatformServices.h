@@ -7,10 +7,15 @@
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
 #include "Platform/Environment.h"
+#include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Updater.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 
 namespace palewick {
@@ -25,6 +30,13 @@ struct PlatformServices {
   Workspace& workspace;
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
+  // The application shell's services: its own defaults domain, its bundle, its login item, the
+  // software-update controller and the locks between copies.
+  UserDefaults& defaults;
+  const MainBundle& mainBundle;
+  LoginItemService& loginItems;
+  Updater& updater;
+  FileLocks& fileLocks;
 };
 
 }  // namespace palewick

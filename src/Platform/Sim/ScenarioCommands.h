@@ -49,5 +49,7 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// The shell services' commands and checks (defaults, login item, updater) and `reboot`.
+void addShellCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

@@ -13,6 +13,7 @@ ScenarioCommands desktopScenarioCommands() {
   ScenarioCommands commands;
   addDesktopCommands(commands);
   addDesktopChecks(commands);
+  addShellCommands(commands);
   return commands;
 }
 
