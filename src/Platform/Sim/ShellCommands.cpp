@@ -73,49 +73,47 @@ void addDefaultsCommands(ScenarioCommands& commands) {
     const std::string domain = readDomain(in);
     return [=](ScenarioRun& run) { run.desktop().shell().defaults().put(domain, key, value); };
   });
-  commands.add("expect default", "KEY VALUE|absent [domain ID]",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const std::string key = in.word("a defaults key");
-                 std::optional<plist::Value> expected;
-                 if (!in.accept("absent")) expected = readValue(in);
-                 const std::string domain = readDomain(in);
-                 return [=](ScenarioRun& run) {
-                   const auto& values = run.desktop().shell().defaults().domain(domain);
-                   const auto found = values.find(key);
-                   const std::optional<plist::Value> seen =
-                       found == values.end() ? std::nullopt
-                                             : std::optional<plist::Value>(found->second);
-                   if (seen != expected) run.fail(seen ? describe(*seen) : "absent");
-                 };
-               });
+  commands.add(
+      "expect default", "KEY VALUE|absent [domain ID]", [](ScenarioReader& in) -> ScenarioAction {
+        const std::string key = in.word("a defaults key");
+        std::optional<plist::Value> expected;
+        if (!in.accept("absent")) expected = readValue(in);
+        const std::string domain = readDomain(in);
+        return [=](ScenarioRun& run) {
+          const auto& values = run.desktop().shell().defaults().domain(domain);
+          const auto found = values.find(key);
+          const std::optional<plist::Value> seen =
+              found == values.end() ? std::nullopt : std::optional<plist::Value>(found->second);
+          if (seen != expected) run.fail(seen ? describe(*seen) : "absent");
+        };
+      });
 }
 
 void addLoginItemCommands(ScenarioCommands& commands) {
-  commands.add("login-item", "needs-approval|fail \"MESSAGE\"|fail none|approve|remove",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const std::string what =
-                     in.choice({"needs-approval", "fail", "approve", "remove"});
-                 std::optional<std::string> message;
-                 if (what == "fail" && !in.accept("none")) {
-                   message = in.text("`none` or the system's message in quotes");
-                 }
-                 return [=](ScenarioRun& run) {
-                   SimLoginItemService& item = applicationLoginItem(run);
-                   if (what == "needs-approval") {
-                     item.setRequiresApproval(true);
-                   } else if (what == "fail") {
-                     item.failRegistering(message);
-                     item.failUnregistering(message);
-                   } else if (what == "approve") {
-                     item.userApproves();
-                   } else {
-                     item.userRemoves();
-                   }
-                 };
-               });
   commands.add(
-      "expect login-item",
-      "enabled|not-registered|requires-approval|not-found | settings-opened N",
+      "login-item", "needs-approval|fail \"MESSAGE\"|fail none|approve|remove",
+      [](ScenarioReader& in) -> ScenarioAction {
+        const std::string what = in.choice({"needs-approval", "fail", "approve", "remove"});
+        std::optional<std::string> message;
+        if (what == "fail" && !in.accept("none")) {
+          message = in.text("`none` or the system's message in quotes");
+        }
+        return [=](ScenarioRun& run) {
+          SimLoginItemService& item = applicationLoginItem(run);
+          if (what == "needs-approval") {
+            item.setRequiresApproval(true);
+          } else if (what == "fail") {
+            item.failRegistering(message);
+            item.failUnregistering(message);
+          } else if (what == "approve") {
+            item.userApproves();
+          } else {
+            item.userRemoves();
+          }
+        };
+      });
+  commands.add(
+      "expect login-item", "enabled|not-registered|requires-approval|not-found | settings-opened N",
       [](ScenarioReader& in) -> ScenarioAction {
         const std::string what = in.choice(
             {"enabled", "not-registered", "requires-approval", "not-found", "settings-opened"});
@@ -149,7 +147,8 @@ void addUpdaterCommands(ScenarioCommands& commands) {
       std::int64_t seen = 0;
       for (const ClientId id : run.desktop().clients()) {
         if (of && static_cast<std::int64_t>(id) != run[*of]) continue;
-        seen += static_cast<std::int64_t>(run.desktop().client(id)->shell().updater().checks().size());
+        seen +=
+            static_cast<std::int64_t>(run.desktop().client(id)->shell().updater().checks().size());
       }
       if (seen != expected) run.fail(std::to_string(seen) + " checks");
     };

@@ -22,8 +22,8 @@ std::string SimShellServices::appKey(const std::optional<std::string>& bundleIde
 
 SimClientShell::SimClientShell(SimShellServices& world, const Bundle& bundle, std::int32_t pid)
     : defaults_(world.defaults(), SimShellServices::domain(bundle.bundleIdentifier, bundle.name)),
-      loginItems_(world.loginItem(SimShellServices::appKey(bundle.bundleIdentifier,
-                                                           bundle.bundleURL))),
+      loginItems_(
+          world.loginItem(SimShellServices::appKey(bundle.bundleIdentifier, bundle.bundleURL))),
       fileLocks_(world.fileLocks(), pid) {
   mainBundle_.setBundleIdentifier(bundle.bundleIdentifier);
   mainBundle_.setBundleURL(bundle.bundleURL);
