@@ -19,7 +19,8 @@ UsageKeeper::UsageKeeper(std::filesystem::path directory, const PlatformServices
     }
   } catch (const UsageStoreError&) {
     problem_ = Problem::needsNewerApp;
-    log_.line("the usage history file is from a newer version, so it is left as it is and not saved");
+    log_.line(
+        "the usage history file is from a newer version, so it is left as it is and not saved");
   } catch (const std::exception&) {
     problem_ = Problem::unreadable;
     log_.line("could not read the usage history file, so it is left as it is and not saved");

@@ -114,8 +114,7 @@ TEST_F(UsageKeeperTest, AFileItCannotUseStaysAsItIsWhileTheRunCountsInMemory) {
     std::string line;
   };
   const Case cases[] = {
-      {"a newer version",
-       [this] { put(file, R"({"schemaVersion": 2, "days": {}})"); },
+      {"a newer version", [this] { put(file, R"({"schemaVersion": 2, "days": {}})"); },
        Problem::needsNewerApp, newerVersion},
       {"a folder in the file's place",
        [this] {
@@ -160,7 +159,8 @@ TEST_F(UsageKeeperTest, AnUnusableFileIsSetAsideAndTheNextSaveWritesANewHistory)
   EXPECT_TRUE(saved().days.empty());
 }
 
-TEST_F(UsageKeeperTest, WithoutAFileTheFirstSaveAfterTheStartWritesItAndASaveWithoutChangesNothing) {
+TEST_F(UsageKeeperTest,
+       WithoutAFileTheFirstSaveAfterTheStartWritesItAndASaveWithoutChangesNothing) {
   Copy& copy = launch(false);
   EXPECT_EQ(copy.keeper->problem(), std::nullopt);
   EXPECT_FALSE(copy.keeper->hasUnsavedChanges());

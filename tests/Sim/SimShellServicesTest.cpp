@@ -105,7 +105,8 @@ TEST_F(SimShellServicesTest, ACopysLockEndsHoweverTheCopyEnds) {
   }
 }
 
-TEST_F(SimShellServicesTest, EachCopyHasTheBundleAndUpdaterItsOptionsGiveAndSharesItsAppsLoginItem) {
+TEST_F(SimShellServicesTest,
+       EachCopyHasTheBundleAndUpdaterItsOptionsGiveAndSharesItsAppsLoginItem) {
   SimClient& installed = desktop.addClient();
   EXPECT_EQ(installed.services().mainBundle.bundleIdentifier(), "com.palewick.Palewick");
   EXPECT_EQ(installed.services().mainBundle.bundleURL(), "/Applications/Palewick.app");
