@@ -51,8 +51,8 @@ void CellGrid::put(int x, int y, const Grapheme& g, const CellAttributes& attrib
   cell.width = 1;
 }
 
-int CellGrid::write(int x, int y, const std::vector<Grapheme>& gs,
-                    const CellAttributes& attributes, CellClip clip) {
+int CellGrid::write(int x, int y, const std::vector<Grapheme>& gs, const CellAttributes& attributes,
+                    CellClip clip) {
   for (const Grapheme& g : gs) {
     put(x, y, g, attributes, clip);
     x += g.width;

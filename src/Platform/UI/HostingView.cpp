@@ -40,24 +40,40 @@ void prefixKeys(LayoutNode& node) {
 
 std::string roleOf(const View& view) {
   switch (view.kind) {
-    case View::Kind::text: return "text";
-    case View::Kind::image: return "image";
-    case View::Kind::button: return "button";
-    case View::Kind::link: return "link";
-    case View::Kind::textField: return "textField";
+    case View::Kind::text:
+      return "text";
+    case View::Kind::image:
+      return "image";
+    case View::Kind::button:
+      return "button";
+    case View::Kind::link:
+      return "link";
+    case View::Kind::textField:
+      return "textField";
     case View::Kind::toggle:
       return view.toggleStyleValue == ToggleStyle::checkbox ? "checkbox" : "toggle";
-    case View::Kind::picker: return "picker";
-    case View::Kind::stepper: return "stepper";
-    case View::Kind::datePicker: return "datePicker";
-    case View::Kind::labeled: return "labeled";
-    case View::Kind::divider: return "divider";
-    case View::Kind::scrollView: return "scrollView";
-    case View::Kind::groupBox: return "groupBox";
-    case View::Kind::form: return "form";
-    case View::Kind::section: return "section";
-    case View::Kind::list: return "list";
-    default: return {};
+    case View::Kind::picker:
+      return "picker";
+    case View::Kind::stepper:
+      return "stepper";
+    case View::Kind::datePicker:
+      return "datePicker";
+    case View::Kind::labeled:
+      return "labeled";
+    case View::Kind::divider:
+      return "divider";
+    case View::Kind::scrollView:
+      return "scrollView";
+    case View::Kind::groupBox:
+      return "groupBox";
+    case View::Kind::form:
+      return "form";
+    case View::Kind::section:
+      return "section";
+    case View::Kind::list:
+      return "list";
+    default:
+      return {};
   }
 }
 
@@ -95,10 +111,11 @@ void HostingView::redraw() {
       buttons.push_back(button(action.title, run, action.role).id(action.title));
     }
     std::vector<View> rows;
-    rows.push_back(text(d->title).font(Font::headline).multilineTextAlignment(
-        HorizontalAlignment::center));
+    rows.push_back(
+        text(d->title).font(Font::headline).multilineTextAlignment(HorizontalAlignment::center));
     if (!d->message.empty()) {
-      rows.push_back(text(d->message).foregroundStyle(ForegroundStyle::secondary)
+      rows.push_back(text(d->message)
+                         .foregroundStyle(ForegroundStyle::secondary)
                          .multilineTextAlignment(HorizontalAlignment::center));
     }
     rows.push_back(vstack(HorizontalAlignment::center, 0, std::move(buttons)));
@@ -500,8 +517,9 @@ void HostingView::step(int delta) {
       if (tags.empty()) return;
       const auto current = v.selection.get();
       auto it = current ? std::find(tags.begin(), tags.end(), *current) : tags.end();
-      std::ptrdiff_t index = it == tags.end() ? (delta > 0 ? -1 : static_cast<std::ptrdiff_t>(tags.size()))
-                                              : it - tags.begin();
+      std::ptrdiff_t index = it == tags.end()
+                                 ? (delta > 0 ? -1 : static_cast<std::ptrdiff_t>(tags.size()))
+                                 : it - tags.begin();
       index = std::clamp<std::ptrdiff_t>(index + delta, 0,
                                          static_cast<std::ptrdiff_t>(tags.size()) - 1);
       v.selection.set(tags[static_cast<size_t>(index)]);

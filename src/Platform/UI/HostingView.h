@@ -83,10 +83,10 @@ class HostingView {
   void moveRight();
   void moveToStart();
   void moveToEnd();
-  void press();           // Space: a button, link, toggle or choice
-  void submit();          // Return: a text field submits, else the default action
-  void cancel();          // Escape: a shown dialog's cancel action
-  void step(int delta);   // arrows up (-1) and down (+1): pickers, steppers, lists, dates
+  void press();          // Space: a button, link, toggle or choice
+  void submit();         // Return: a text field submits, else the default action
+  void cancel();         // Escape: a shown dialog's cancel action
+  void step(int delta);  // arrows up (-1) and down (+1): pickers, steppers, lists, dates
   bool undo();
   bool redo();
   void cut();

@@ -21,30 +21,49 @@ KeyAction KeyMap::action(KeyPress key, bool alt) {
   using Verb = KeyAction::Verb;
   if (key.isKeyCode) {
     switch (key.code) {
-      case KeyCode::up: return {Verb::stepUp, {}};
-      case KeyCode::down: return {Verb::stepDown, {}};
-      case KeyCode::left: return {Verb::moveLeft, {}};
-      case KeyCode::right: return {Verb::moveRight, {}};
-      case KeyCode::home: return {Verb::moveToStart, {}};
-      case KeyCode::end: return {Verb::moveToEnd, {}};
-      case KeyCode::backspace: return {Verb::deleteBackward, {}};
-      case KeyCode::deleteCharacter: return {Verb::deleteForward, {}};
-      case KeyCode::nextPage: return {Verb::pageDown, {}};
-      case KeyCode::previousPage: return {Verb::pageUp, {}};
-      case KeyCode::enter: return {Verb::submit, {}};
-      case KeyCode::backTab: return {Verb::focusPrevious, {}};
-      case KeyCode::f10: return {Verb::openMenuBar, {}};
-      case KeyCode::resize: return {Verb::resize, {}};
-      default: return {};
+      case KeyCode::up:
+        return {Verb::stepUp, {}};
+      case KeyCode::down:
+        return {Verb::stepDown, {}};
+      case KeyCode::left:
+        return {Verb::moveLeft, {}};
+      case KeyCode::right:
+        return {Verb::moveRight, {}};
+      case KeyCode::home:
+        return {Verb::moveToStart, {}};
+      case KeyCode::end:
+        return {Verb::moveToEnd, {}};
+      case KeyCode::backspace:
+        return {Verb::deleteBackward, {}};
+      case KeyCode::deleteCharacter:
+        return {Verb::deleteForward, {}};
+      case KeyCode::nextPage:
+        return {Verb::pageDown, {}};
+      case KeyCode::previousPage:
+        return {Verb::pageUp, {}};
+      case KeyCode::enter:
+        return {Verb::submit, {}};
+      case KeyCode::backTab:
+        return {Verb::focusPrevious, {}};
+      case KeyCode::f10:
+        return {Verb::openMenuBar, {}};
+      case KeyCode::resize:
+        return {Verb::resize, {}};
+      default:
+        return {};
     }
   }
   switch (key.code) {
-    case '\t': return {alt ? Verb::none : Verb::focusNext, {}};
+    case '\t':
+      return {alt ? Verb::none : Verb::focusNext, {}};
     case '\r':
-    case '\n': return {Verb::submit, {}};
-    case escape: return {Verb::cancel, {}};
+    case '\n':
+      return {Verb::submit, {}};
+    case escape:
+      return {Verb::cancel, {}};
     case 8:
-    case 127: return {Verb::deleteBackward, {}};
+    case 127:
+      return {Verb::deleteBackward, {}};
     case ' ':
       if (!alt) return {Verb::press, {}};
       break;

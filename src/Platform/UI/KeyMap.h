@@ -25,8 +25,8 @@ struct KeyPress {
 struct KeyCode {
   static constexpr std::uint32_t down = 0402, up = 0403, left = 0404, right = 0405, home = 0406,
                                  backspace = 0407, f10 = 0410 + 10, deleteCharacter = 0512,
-                                 nextPage = 0522, previousPage = 0523, enter = 0527,
-                                 backTab = 0541, end = 0550, resize = 0632, mouse = 0631;
+                                 nextPage = 0522, previousPage = 0523, enter = 0527, backTab = 0541,
+                                 end = 0550, resize = 0632, mouse = 0631;
 };
 
 struct KeyAction {
@@ -47,8 +47,8 @@ struct KeyAction {
     pageDown,
     deleteBackward,
     deleteForward,
-    insertText,  // `text` holds what was typed
-    command,     // Command and `text`: a menu's key equivalent ("q", "w", ",", "z", "Z", ...)
+    insertText,   // `text` holds what was typed
+    command,      // Command and `text`: a menu's key equivalent ("q", "w", ",", "z", "Z", ...)
     openMenuBar,  // F10
     resize,       // the terminal changed size
   };

@@ -189,7 +189,8 @@ Size Layout::measureLevel(const View& view, const ViewEnvironment& own, size_t l
           ProposedSize inner{f.width ? std::optional(snapWidth(*f.width)) : p.width,
                              f.height ? std::optional(snapHeight(*f.height)) : p.height};
           const Size s = measureLevel(view, own, level - 1, inner);
-          size = {f.width ? snapWidth(*f.width) : s.width, f.height ? snapHeight(*f.height) : s.height};
+          size = {f.width ? snapWidth(*f.width) : s.width,
+                  f.height ? snapHeight(*f.height) : s.height};
           break;
         }
         auto snapOpt = [](std::optional<double> v, double (*snap)(double)) {
@@ -261,8 +262,7 @@ std::vector<Size> Layout::stackSizes(const View& stack, const ViewEnvironment& o
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  double remaining =
-      *along - spacing * static_cast<double>(shown.empty() ? 0 : shown.size() - 1);
+  double remaining = *along - spacing * static_cast<double>(shown.empty() ? 0 : shown.size() - 1);
   size_t left = order.size();
   for (const auto& [flex, i] : order) {
     double share = std::max(0.0, remaining / static_cast<double>(left));
@@ -287,7 +287,7 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
         const int fit = std::max(1, static_cast<int>(std::floor(*p.height / H + 1e-9)));
         limit = limit ? std::min(*limit, fit) : fit;
       }
-      const auto lines = UnicodeText::lines(view.text, widthCells, limit, e.truncation);
+      const auto& lines = textLines(view, e, widthCells, limit.value_or(0));
       int widest = 0;
       for (const auto& line : lines) widest = std::max(widest, line.width);
       return {widest * W, static_cast<double>(lines.size()) * H};
@@ -295,9 +295,9 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
     case View::Kind::image:
       return {2 * W, H};
     case View::Kind::spacer: {
-      const double least =
-          e.axis == ViewEnvironment::Axis::vertical ? snapHeight(view.minLength.value_or(8))
-                                                    : snapWidth(view.minLength.value_or(8));
+      const double least = e.axis == ViewEnvironment::Axis::vertical
+                               ? snapHeight(view.minLength.value_or(8))
+                               : snapWidth(view.minLength.value_or(8));
       switch (e.axis) {
         case ViewEnvironment::Axis::vertical:
           return {0, std::max(least, p.height.value_or(least))};
@@ -343,10 +343,10 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
       ViewEnvironment inner = e;
       inner.axis = ViewEnvironment::Axis::none;
       inner.formRow = false;
-      const Size s = measure(
-          view.children[0], inner,
-          {p.width ? std::optional(std::max(0.0, *p.width - dx)) : std::nullopt,
-           p.height ? std::optional(std::max(0.0, *p.height - dy)) : std::nullopt});
+      const Size s =
+          measure(view.children[0], inner,
+                  {p.width ? std::optional(std::max(0.0, *p.width - dx)) : std::nullopt,
+                   p.height ? std::optional(std::max(0.0, *p.height - dy)) : std::nullopt});
       const double titleWidth = (UnicodeText::width(view.text) + 4) * W;
       return {std::max(s.width + dx, titleRows > 0 ? titleWidth : 0.0), s.height + dy};
     }
@@ -360,8 +360,8 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
         ViewEnvironment inner = e;
         inner.axis = ViewEnvironment::Axis::none;
         for (const View& child : view.children) {
-          const auto& rows = child.kind == View::Kind::section ? child.children
-                                                                : std::vector<View>{};
+          const auto& rows =
+              child.kind == View::Kind::section ? child.children : std::vector<View>{};
           for (const View& row : rows) {
             widest = std::max(widest, measure(row, inner, {}).width);
           }
@@ -389,8 +389,9 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
   // Controls: one row (a radio group one per choice).
   const ControlParts parts = controlParts(view, e);
   const int labelWidth = UnicodeText::width(parts.label);
-  const bool joined = view.kind == View::Kind::button ||
-                      (view.kind == View::Kind::toggle && view.toggleStyleValue == ToggleStyle::checkbox);
+  const bool joined =
+      view.kind == View::Kind::button ||
+      (view.kind == View::Kind::toggle && view.toggleStyleValue == ToggleStyle::checkbox);
   const int natural = labelWidth + (parts.label.empty() || joined ? 0 : 1) + parts.controlWidth;
   double width = natural * W;
   const bool greedy = view.kind == View::Kind::textField || (parts.spreads && e.formRow);
@@ -400,8 +401,25 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
   return {width, parts.rows * H};
 }
 
+const std::vector<TextLine>& Layout::textLines(const View& view, const ViewEnvironment& own,
+                                               std::optional<int> widthCells, int limit) {
+  const Key key{&view, 0, widthCells ? static_cast<double>(*widthCells) : -1.0,
+                static_cast<double>(limit)};
+  auto it = lines_.find(key);
+  if (it == lines_.end()) {
+    it = lines_
+             .emplace(key, UnicodeText::lines(view.text, widthCells,
+                                              limit > 0 ? std::optional(limit) : std::nullopt,
+                                              own.truncation))
+             .first;
+  }
+  return it->second;
+}
+
 LayoutNode Layout::place(const View& root, Size size) {
   cache_.clear();
+  lines_.clear();
+  size = {snapWidth(size.width), snapHeight(size.height)};
   LayoutNode node;
   const Rect all(0, 0, size.width, size.height);
   ProposedSize p{size.width, size.height};
@@ -437,7 +455,8 @@ void Layout::placeLevel(const View& view, const ViewEnvironment& own, size_t lev
       return;
     }
     case LayoutModifier::Kind::fixedSize: {
-      ProposedSize inner{m.horizontal ? std::nullopt : p.width, m.vertical ? std::nullopt : p.height};
+      ProposedSize inner{m.horizontal ? std::nullopt : p.width,
+                         m.vertical ? std::nullopt : p.height};
       const Size s = measureLevel(view, own, level - 1, inner);
       placeLevel(view, own, level - 1, Rect(rect.origin, s), inner, out);
       return;
@@ -471,7 +490,7 @@ void Layout::placeCore(const View& view, const ViewEnvironment& e, Rect rect, La
       std::optional<int> limit = e.lineLimit;
       const int fit = std::max(1, static_cast<int>(std::floor(rect.size.height / H + 1e-9)));
       limit = limit ? std::min(*limit, fit) : fit;
-      out.lines = UnicodeText::lines(view.text, cellsFor(rect.size.width), limit, e.truncation);
+      out.lines = textLines(view, e, cellsFor(rect.size.width), limit.value_or(0));
       return;
     }
     case View::Kind::vstack:
@@ -513,8 +532,8 @@ void Layout::placeCore(const View& view, const ViewEnvironment& e, Rect rect, La
           at += s.width;
         }
         LayoutNode& node = out.children.emplace_back();
-        const ProposedSize childProposal =
-            vertical ? ProposedSize{rect.size.width, s.height} : ProposedSize{s.width, rect.size.height};
+        const ProposedSize childProposal = vertical ? ProposedSize{rect.size.width, s.height}
+                                                    : ProposedSize{s.width, rect.size.height};
         placeView(child, childEnv, Rect(x, y, s.width, s.height), childProposal,
                   childKey(out.key, child, i), out.clip, node);
       }
@@ -594,8 +613,8 @@ void Layout::placeScrolling(const View& view, const ViewEnvironment& e, Rect rec
         const Size size = measure(child, childEnv, {rowWidth, std::nullopt});
         placeView(child, childEnv, Rect(rect.origin.x + inset, y, size.width, size.height),
                   {rowWidth, std::nullopt}, key, clip, node);
-        node.selected = !child.tagValue.empty() && view.selection &&
-                        view.selection.get() == child.tagValue;
+        node.selected =
+            !child.tagValue.empty() && view.selection && view.selection.get() == child.tagValue;
         y += size.height;
         first = false;
         continue;
@@ -619,8 +638,8 @@ void Layout::placeScrolling(const View& view, const ViewEnvironment& e, Rect rec
         const double x = rect.origin.x + inset + (isForm ? W : 0);
         placeView(row, rowEnv, Rect(x, y, size.width, size.height), {rowWidth, std::nullopt},
                   childKey(key, row, r), clip, rowNode);
-        rowNode.selected = !row.tagValue.empty() && view.selection &&
-                           view.selection.get() == row.tagValue;
+        rowNode.selected =
+            !row.tagValue.empty() && view.selection && view.selection.get() == row.tagValue;
         y += size.height;
       }
       if (isForm) y += H;  // bottom border

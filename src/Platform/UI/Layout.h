@@ -103,8 +103,13 @@ class Layout {
   void placeCore(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
   void placeScrolling(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
 
+  const std::vector<TextLine>& textLines(const View& view, const ViewEnvironment& own,
+                                         std::optional<int> widthCells, int limit);
+
   const std::map<std::string, double>* scrollOffsets_;
   std::unordered_map<Key, Size, KeyHash> cache_;
+  // Texts as laid into lines, by view, width in cells and line limit (0: none).
+  std::unordered_map<Key, std::vector<TextLine>, KeyHash> lines_;
 };
 
 // The environment `view` sets for itself and its children, given its parent's.

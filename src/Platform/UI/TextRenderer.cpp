@@ -59,8 +59,7 @@ struct Painter {
     a.chrome = true;
     const double total = node.contentHeight / H;
     const int thumb = std::max(1, static_cast<int>(std::floor(rows * rows / total)));
-    const int start =
-        static_cast<int>(std::floor((node.scrollOffset / H) / total * rows + 1e-9));
+    const int start = static_cast<int>(std::floor((node.scrollOffset / H) / total * rows + 1e-9));
     for (int r = 0; r < rows; ++r) {
       grid.write(x, y0 + r, r >= start && r < start + thumb ? "┃" : "│", a, clipOf(node));
     }
@@ -76,9 +75,9 @@ struct Painter {
       CellAttributes la = a;
       la.focused = false;
       const int room = std::max(0, controlX - x0 - 1);
-      grid.write(x0, y, UnicodeText::fitted(parts.label, room, node.environment.truncation)
-                            .graphemes,
-                 la, clip);
+      grid.write(x0, y,
+                 UnicodeText::fitted(parts.label, room, node.environment.truncation).graphemes, la,
+                 clip);
     }
     return std::max(x0, controlX);
   }
@@ -132,9 +131,8 @@ struct Painter {
         if (value.empty() && !focused) {
           CellAttributes pa = a;
           pa.foreground = ForegroundStyle::secondary;
-          grid.write(fx + 1, y,
-                     UnicodeText::fitted(v.detail, room, TruncationMode::tail).graphemes, pa,
-                     CellClip{fx + 1, clip.y0, std::min(clip.x1, fx + 1 + room), clip.y1});
+          grid.write(fx + 1, y, UnicodeText::fitted(v.detail, room, TruncationMode::tail).graphemes,
+                     pa, CellClip{fx + 1, clip.y0, std::min(clip.x1, fx + 1 + room), clip.y1});
           return;
         }
         auto gs = UnicodeText::singleLine(value);
@@ -202,9 +200,9 @@ struct Painter {
         }
         const int room = std::max(0, x1 - x - 4);
         x = grid.write(x, y, "[", a, clip);
-        x = grid.write(x, y,
-                       UnicodeText::fitted(controlValueText(v), room, TruncationMode::tail).graphemes,
-                       a, clip);
+        x = grid.write(
+            x, y, UnicodeText::fitted(controlValueText(v), room, TruncationMode::tail).graphemes, a,
+            clip);
         grid.write(x, y, " ▾]", a, clip);
         return;
       }

@@ -26,7 +26,7 @@ struct WindowChrome {
 // What the hosting view keeps between redraws and the cells show.
 struct RenderState {
   std::string focusedKey;
-  size_t cursor = 0;             // the focused text field's insertion point, in clusters
+  size_t cursor = 0;            // the focused text field's insertion point, in clusters
   std::string selectedTextKey;  // selectable text whose whole text is selected
 };
 

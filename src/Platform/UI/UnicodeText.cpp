@@ -75,11 +75,29 @@ std::vector<Grapheme> clusters(const std::vector<UChar32>& points, size_t begin,
   std::vector<Grapheme> out;
   if (begin == end) return out;
   icu::UnicodeString string;
-  for (size_t i = begin; i < end; ++i) string.append(points[i]);
-  auto& characters = iterator(false);
+  bool ascii = true;
+  for (size_t i = begin; i < end; ++i) {
+    string.append(points[i]);
+    ascii = ascii && points[i] >= 0x20 && points[i] < 0x7F;
+  }
+  // Where a line may begin, by UTF-16 index.
   auto& lines = iterator(true);
-  characters.setText(string);
   lines.setText(string);
+  std::vector<bool> lineStarts(static_cast<size_t>(string.length()) + 1, false);
+  for (int32_t b = lines.next(); b != icu::BreakIterator::DONE; b = lines.next()) {
+    lineStarts[static_cast<size_t>(b)] = true;
+  }
+  if (ascii) {
+    // Printable ASCII: every character is a cluster of one cell.
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+      const char c = static_cast<char>(points[i]);
+      out.push_back({std::string(1, c), 1, c == ' ', i > begin && lineStarts[i - begin]});
+    }
+    return out;
+  }
+  auto& characters = iterator(false);
+  characters.setText(string);
   int32_t start = characters.first();
   for (int32_t next = characters.next(); next != icu::BreakIterator::DONE;
        start = next, next = characters.next()) {
@@ -108,7 +126,7 @@ std::vector<Grapheme> clusters(const std::vector<UChar32>& points, size_t begin,
       }
     }
     g.isSpace = u_charType(base) == U_SPACE_SEPARATOR;
-    g.breakBefore = start > 0 && lines.isBoundary(start);
+    g.breakBefore = start > 0 && lineStarts[static_cast<size_t>(start)];
     cluster.toUTF8String(g.text);
     out.push_back(std::move(g));
   }
@@ -244,8 +262,7 @@ TextLine UnicodeText::fitted(std::vector<Grapheme> gs, int width, TruncationMode
 }
 
 std::vector<TextLine> UnicodeText::lines(std::string_view text, std::optional<int> width,
-                                         std::optional<int> lineLimit,
-                                         TruncationMode truncation) {
+                                         std::optional<int> lineLimit, TruncationMode truncation) {
   const auto paras = paragraphs(text);
   std::vector<TextLine> out;
   // Where each line starts: paragraph and cluster, so a cut line can take in the rest.

@@ -166,7 +166,7 @@ struct View {
   VerticalAlignment verticalAlignment = VerticalAlignment::center;
   std::optional<double> spacing;
   std::optional<double> minLength;  // spacer
-  bool showsIndicators = false;      // scroll view
+  bool showsIndicators = false;     // scroll view
 
   // Modifiers.
   std::vector<LayoutModifier> layout;
@@ -214,8 +214,7 @@ struct View {
   View scrollIndicatorsVisible() &&;
   View onSubmit(std::function<void()> action) &&;
   View confirmationDialog(std::string title, Binding<bool> isPresented,
-                          std::vector<ConfirmationDialog::Action> actions,
-                          std::string message) &&;
+                          std::vector<ConfirmationDialog::Action> actions, std::string message) &&;
 };
 
 View empty();
@@ -237,8 +236,7 @@ View spacer(std::optional<double> minLength = std::nullopt);
 View divider();
 View vstack(HorizontalAlignment alignment, std::optional<double> spacing,
             std::vector<View> children);
-View hstack(VerticalAlignment alignment, std::optional<double> spacing,
-            std::vector<View> children);
+View hstack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View scrollView(View content);
 View groupBox(std::string title, View content);
 // A form in the grouped style; its children are sections.

@@ -26,22 +26,21 @@ class HostingViewTest : public ::testing::Test {
               for (int i = 0; i < *model.rows; ++i) {
                 rows.push_back(text("row " + std::to_string(i)).id("row" + std::to_string(i)));
               }
-              return vstack(
-                         HorizontalAlignment::leading, 0,
-                         {textField("Name", model.name.binding(), "Christmas")
-                              .onSubmit([this] { ++model.submitted; })
-                              .id("name"),
-                          button("Off", [] {}).disabled(true),
-                          toggle("Flag", model.flag.binding()).id("flag"),
-                          button("Clear…", [this] { model.confirming = true; }).id("clear"),
-                          scrollView(vstack(HorizontalAlignment::leading, 0, std::move(rows)))
-                              .frame(std::nullopt, 32)
-                              .id("scroll")})
-                  .confirmationDialog("Clear your history?", model.confirming.binding(),
-                                      {{"Clear History", ButtonRole::destructive,
-                                        [this] { ++model.cleared; }},
-                                       {"Cancel", ButtonRole::cancel, {}}},
-                                      "This can't be undone.");
+              return vstack(HorizontalAlignment::leading, 0,
+                            {textField("Name", model.name.binding(), "Christmas")
+                                 .onSubmit([this] { ++model.submitted; })
+                                 .id("name"),
+                             button("Off", [] {}).disabled(true),
+                             toggle("Flag", model.flag.binding()).id("flag"),
+                             button("Clear…", [this] { model.confirming = true; }).id("clear"),
+                             scrollView(vstack(HorizontalAlignment::leading, 0, std::move(rows)))
+                                 .frame(std::nullopt, 32)
+                                 .id("scroll")})
+                  .confirmationDialog(
+                      "Clear your history?", model.confirming.binding(),
+                      {{"Clear History", ButtonRole::destructive, [this] { ++model.cleared; }},
+                       {"Cancel", ButtonRole::cancel, {}}},
+                      "This can't be undone.");
             },
             main.queue()) {
     host.observe(model);

@@ -13,8 +13,7 @@ namespace {
 // Draws `view` laid out in a content of `columns` by `rows` cells.
 std::string rendered(const View& view, int columns, int rows, RenderState state = {}) {
   Layout layout;
-  const LayoutNode root =
-      layout.place(view, {columns * pointsPerColumn, rows * pointsPerRow});
+  const LayoutNode root = layout.place(view, {columns * pointsPerColumn, rows * pointsPerRow});
   CellGrid grid(columns, rows);
   TextRenderer::draw(root, grid, 0, 0, state);
   return grid.text();
@@ -36,17 +35,15 @@ const Case cases[] = {
     {"one line cut at the tail", [] { return text("abcdefghijkl").lineLimit(1); }, 8, 1,
      "abcdefg…\n"},
     {"one line cut in the middle",
-     [] { return text("abcdefghijkl").lineLimit(1).truncationMode(TruncationMode::middle); }, 8,
-     1, "abcd…jkl\n"},
+     [] { return text("abcdefghijkl").lineLimit(1).truncationMode(TruncationMode::middle); }, 8, 1,
+     "abcd…jkl\n"},
     {"second line of two ends the text",
-     [] { return text("one two three four five six").lineLimit(2); }, 9, 2,
-     "one two\nthree fo…\n"},
+     [] { return text("one two three four five six").lineLimit(2); }, 9, 2, "one two\nthree fo…\n"},
     {"a text taller than the height given is cut", [] { return text("aa bb cc dd"); }, 5, 1,
      "aa b…\n"},
     {"wide characters take two cells", [] { return text("日本語のテキスト"); }, 6, 3,
      "日本語\nのテキ\nスト\n"},
-    {"a wide character never splits at the edge", [] { return text("a日本"); }, 4, 2,
-     "a日\n本\n"},
+    {"a wide character never splits at the edge", [] { return text("a日本"); }, 4, 2, "a日\n本\n"},
     {"combining marks take no cell", [] { return text("e\u0301e\u0301x|"); }, 4, 1,
      "e\u0301e\u0301x|\n"},
     {"control characters show as pictures", [] { return text("a\x1b[1mb\x7f"); }, 10, 1,
@@ -55,29 +52,35 @@ const Case cases[] = {
      "  Hi\n\n\n"},
     {"flexible frame fills and aligns",
      [] {
-       return text("Hi").frame(Frame{.maxWidth = infinity,
-                                     .alignment = {HorizontalAlignment::trailing,
-                                                   VerticalAlignment::center}});
+       return text("Hi").frame(
+           Frame{.maxWidth = infinity,
+                 .alignment = {HorizontalAlignment::trailing, VerticalAlignment::center}});
      },
      10, 1, "        Hi\n"},
     {"minimum width keeps a column wide",
      [] {
        return hstack(VerticalAlignment::center, 0,
-                     {text("1").frame(Frame{.minWidth = 32,
-                                            .alignment = {HorizontalAlignment::trailing,
-                                                          VerticalAlignment::center}}),
+                     {text("1").frame(Frame{
+                          .minWidth = 32,
+                          .alignment = {HorizontalAlignment::trailing, VerticalAlignment::center}}),
                       text("|")});
      },
      10, 1, "   1|\n"},
     {"spacer pushes apart",
-     [] { return hstack(VerticalAlignment::center, 0, {text("A"), spacer(), text("B")}); }, 10,
-     1, "A        B\n"},
+     [] {
+       return hstack(VerticalAlignment::center, 0, {text("A"), spacer(), text("B")});
+     },
+     10, 1, "A        B\n"},
     {"stack spacing in rows",
-     [] { return vstack(HorizontalAlignment::leading, 16, {text("A"), text("B")}); }, 4, 3,
-     "A\n\nB\n"},
+     [] {
+       return vstack(HorizontalAlignment::leading, 16, {text("A"), text("B")});
+     },
+     4, 3, "A\n\nB\n"},
     {"stack centres its children",
-     [] { return vstack(HorizontalAlignment::center, 0, {text("A"), text("BBB")}); }, 3, 2,
-     " A\nBBB\n"},
+     [] {
+       return vstack(HorizontalAlignment::center, 0, {text("A"), text("BBB")});
+     },
+     3, 2, " A\nBBB\n"},
     {"stack shares the width among texts",
      [] {
        return hstack(VerticalAlignment::top, 8, {text("aaaa bbbb"), text("cc dd")});
@@ -86,8 +89,9 @@ const Case cases[] = {
     {"padding in cells", [] { return text("A").padding(16); }, 4, 3, "\n  A\n\n"},
     {"centred lines",
      [] {
-       return text("ab cdef").multilineTextAlignment(HorizontalAlignment::center).frame(
-           Frame{.maxWidth = infinity});
+       return text("ab cdef")
+           .multilineTextAlignment(HorizontalAlignment::center)
+           .frame(Frame{.maxWidth = infinity});
      },
      4, 2, " ab\ncdef\n"},
     {"controls in a row",
@@ -111,7 +115,8 @@ const Case cases[] = {
                              labeled("Rule", "Uses defaults")})});
      },
      30, 5,
-     "  Add a day off\n ┌──────────────────────────┐\n │ Name [Christmas        ] │\n │ Rule       Uses defaults │\n └──────────────────────────┘\n"},
+     "  Add a day off\n ┌──────────────────────────┐\n │ Name [Christmas        ] │\n │ Rule       "
+     "Uses defaults │\n └──────────────────────────┘\n"},
 };
 
 TEST(LayoutTest, RendersEachCase) {
@@ -143,11 +148,11 @@ TEST(LayoutTest, FixedVerticalSizeNeverCutsAText) {
 }
 
 TEST(LayoutTest, DisabledStateAndStylesBecomeCellAttributes) {
-  const View view = vstack(HorizontalAlignment::leading, 0,
-                           {text("T").font(Font::headline),
-                            text("s").foregroundStyle(ForegroundStyle::secondary),
-                            button("B", {}).buttonStyle(ButtonStyle::borderedProminent)})
-                        .disabled(true);
+  const View view =
+      vstack(HorizontalAlignment::leading, 0,
+             {text("T").font(Font::headline), text("s").foregroundStyle(ForegroundStyle::secondary),
+              button("B", {}).buttonStyle(ButtonStyle::borderedProminent)})
+          .disabled(true);
   Layout layout;
   const LayoutNode root = layout.place(view, {8 * pointsPerColumn, 3 * pointsPerRow});
   CellGrid grid(8, 3);
@@ -163,8 +168,8 @@ TEST(LayoutTest, WindowFrameAndTitleBar) {
   Layout layout;
   const Size size{12 * pointsPerColumn, pointsPerRow};
   const LayoutNode root = layout.place(text("Hello"), size);
-  const CellGrid grid = TextRenderer::window(
-      {"Ti\ntle long", true, true, false, true}, root, size, {});
+  const CellGrid grid =
+      TextRenderer::window({"Ti\ntle long", true, true, false, true}, root, size, {});
   EXPECT_EQ(grid.text(), "┌[x][+]Ti␊tl…┐\n│Hello       │\n└────────────┘\n");
   EXPECT_TRUE(grid.at(4, 0).attributes.disabled);  // the zoom button
 }

@@ -14,18 +14,19 @@ namespace {
 class Model : public ObservableObject {
  public:
   std::vector<std::string> log;
-  Published<int> count{*this, 0, [this](const int& old) {
-                         log.push_back("did set " + std::to_string(old) + " -> " +
-                                       std::to_string(count.get()));
-                       }};
+  Published<int> count{
+      *this, 0, [this](const int& old) {
+        log.push_back("did set " + std::to_string(old) + " -> " + std::to_string(count.get()));
+      }};
 };
 
 TEST(ObservableTest, ImmediateSinkSeesTheOldValueAndRunLoopSinkTheNew) {
   testing::ManualQueue main;
   Model model;
-  auto now = model.onWillChange([&] { model.log.push_back("now " + std::to_string(*model.count)); });
-  auto later = model.onChange(main.queue(),
-                              [&] { model.log.push_back("later " + std::to_string(*model.count)); });
+  auto now =
+      model.onWillChange([&] { model.log.push_back("now " + std::to_string(*model.count)); });
+  auto later = model.onChange(
+      main.queue(), [&] { model.log.push_back("later " + std::to_string(*model.count)); });
   model.count = 1;
   main.runUntilIdle();
   EXPECT_EQ(model.log, (std::vector<std::string>{"now 0", "did set 0 -> 1", "later 1"}));
