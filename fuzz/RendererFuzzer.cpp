@@ -57,19 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return scrollView(
                vstack(
                    HorizontalAlignment::leading, 4,
-                   {std::move(words),
-                    link(t[1], t[2]),
+                   {std::move(words), link(t[1], t[2]),
                     hstack(VerticalAlignment::center, std::nullopt,
                            {button(t[3], [] {}).buttonStyle(ButtonStyle::borderedProminent),
                             spacer(), image(Image::systemSymbol(t[4]))}),
-                    textField(t[4], Binding<std::string>([&] { return field; },
-                                                         [&](std::string v) { field = v; }),
+                    textField(t[4],
+                              Binding<std::string>([&] { return field; },
+                                                   [&](std::string v) { field = v; }),
                               t[6]),
                     toggle(t[7], Binding<bool>([&] { return on; }, [&](bool v) { on = v; })),
                     picker(t[8], Binding<std::int64_t>::constant(0), {t[9], t[10]})
                         .pickerStyle(limit == 1 ? PickerStyle::segmented : PickerStyle::radioGroup),
-                    stepper(t[10], Binding<std::int64_t>::constant(1), 0, 2),
-                    labeled(t[11], t[0]),
+                    stepper(t[10], Binding<std::int64_t>::constant(1), 0, 2), labeled(t[11], t[0]),
                     groupBox(t[1], text(t[2]).multilineTextAlignment(HorizontalAlignment::center)),
                     form({section(t[3], {labeled(t[4], t[5]), text(t[6]).textSelection()})})
                         .frame(std::nullopt, 64),

@@ -124,6 +124,11 @@ std::vector<Grapheme> clusters(const std::vector<UChar32>& points, size_t begin,
           u_hasBinaryProperty(base, UCHAR_EMOJI)) {
         g.width = 2;  // emoji presentation selector
       }
+      // Spacing marks take a column of their own (non-spacing and enclosing ones none).
+      for (int32_t i = cluster.moveIndex32(0, 1); i < cluster.length() && g.width < 2;
+           i = cluster.moveIndex32(i, 1)) {
+        if (u_charType(cluster.char32At(i)) == U_COMBINING_SPACING_MARK) ++g.width;
+      }
     }
     g.isSpace = u_charType(base) == U_SPACE_SEPARATOR;
     g.breakBefore = start > 0 && lineStarts[static_cast<size_t>(start)];

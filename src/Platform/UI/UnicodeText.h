@@ -2,7 +2,8 @@
 
 // Text as the terminal grid sees it: UTF-8 split into grapheme clusters (ICU's character break
 // iterator), each with its width in cells from the Unicode data (East Asian width: wide and
-// full-width take two cells; a combining mark or other zero-width code point adds none), and
+// full-width take two cells, ambiguous ones one; a spacing mark adds a cell, a non-spacing or
+// enclosing mark or other zero-width code point none; never more than two), and
 // laid into lines: wrapped at a width at the line-break opportunities ICU finds, hard breaks at
 // line feeds, line limits ended by "…" at the tail or in the middle.
 //

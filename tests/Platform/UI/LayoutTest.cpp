@@ -46,6 +46,7 @@ const Case cases[] = {
     {"a wide character never splits at the edge", [] { return text("a日本"); }, 4, 2, "a日\n本\n"},
     {"combining marks take no cell", [] { return text("e\u0301e\u0301x|"); }, 4, 1,
      "e\u0301e\u0301x|\n"},
+    {"a spacing mark takes a cell of its own", [] { return text("कि|"); }, 2, 2, "कि\n|\n"},
     {"control characters show as pictures", [] { return text("a\x1b[1mb\x7f"); }, 10, 1,
      "a\u241b[1mb\u2421\n"},
     {"fixed frame centres its content", [] { return text("Hi").frame(48, 32); }, 10, 3,
