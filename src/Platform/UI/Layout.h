@@ -49,7 +49,8 @@ struct ViewEnvironment {
   Axis axis = Axis::none;
 };
 
-// One placed element. Frames are in the points of the laid-out root, whose origin is (0, 0).
+// One placed element; it points into the view tree laid out, which must outlive it. Frames are in
+// the points of the laid-out root, whose origin is (0, 0).
 struct LayoutNode {
   const View* view = nullptr;
   // Identity: the explicit ids and places in the tree from the root, e.g. "/0/#id/1".

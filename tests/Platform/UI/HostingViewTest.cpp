@@ -158,3 +158,55 @@ TEST_F(HostingViewTest, SelectableTextIsCopiedToThePasteboard) {
 
 }  // namespace
 }  // namespace palewick::ui
+
+namespace palewick::ui {
+namespace {
+
+TEST(HostingViewArrowsTest, ArrowsStepPickersSteppersDatesAndTheListSelection) {
+  testing::ManualQueue main;
+  std::int64_t choice = 0, minutes = 600;
+  Date day = Date(0);  // 2001-01-01 00:00 UTC
+  std::optional<std::string> page;
+  HostingView host(
+      [&] {
+        auto bind = [](auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          return Binding<T>([&v] { return v; }, [&v](T n) { v = n; });
+        };
+        return vstack(
+            HorizontalAlignment::leading, 0,
+            {picker("Days", bind(choice), {"Every day", "Weekdays"}),
+             stepper("minutes", bind(minutes), 1, 600),
+             datePicker("Date", bind(day), DatePickerComponents::date,
+                        Calendar::make("UTC", "en_US")),
+             list(bind(page), {section("", {text("Stats").tag("stats"), text("Days").tag("days")})})
+                 .frame(std::nullopt, 48),
+             vstack(HorizontalAlignment::leading, 0, {button("Hidden", [] {})}).disabled(true)});
+      },
+      main.queue());
+  const Size size{30 * pointsPerColumn, 8 * pointsPerRow};
+  host.layout(size);
+  host.focusNext();
+  host.step(+1);
+  host.step(+1);  // no choice after the last
+  EXPECT_EQ(choice, 1);
+  host.focusNext();
+  host.step(-1);  // arrow up: already at the maximum
+  EXPECT_EQ(minutes, 600);
+  host.step(+1);
+  EXPECT_EQ(minutes, 599);
+  host.focusNext();
+  EXPECT_NE(host.render({"T"}, size).text().find("Date [Jan 1, 2001]"), std::string::npos);
+  host.step(-1);
+  EXPECT_EQ(day, Date(86400));
+  host.focusNext();
+  host.step(+1);
+  EXPECT_EQ(page, "stats");
+  host.step(+1);
+  EXPECT_EQ(page, "days");
+  host.focusNext();  // the disabled group's button is passed over
+  EXPECT_EQ(host.focusedKey(), "/0");
+}
+
+}  // namespace
+}  // namespace palewick::ui

@@ -168,7 +168,8 @@ TEST(LayoutTest, DisabledStateAndStylesBecomeCellAttributes) {
 TEST(LayoutTest, WindowFrameAndTitleBar) {
   Layout layout;
   const Size size{12 * pointsPerColumn, pointsPerRow};
-  const LayoutNode root = layout.place(text("Hello"), size);
+  const View hello = text("Hello");
+  const LayoutNode root = layout.place(hello, size);
   const CellGrid grid =
       TextRenderer::window({"Ti\ntle long", true, true, false, true}, root, size, {});
   EXPECT_EQ(grid.text(), "┌[x][+]Ti␊tl…┐\n│Hello       │\n└────────────┘\n");
