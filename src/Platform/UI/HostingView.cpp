@@ -239,11 +239,23 @@ std::vector<HostingView::Element> HostingView::elements(Size contentSize) {
     const View& v = *p.node->view;
     Element e;
     e.role = roleOf(v);
-    if (e.role.empty()) continue;
-    if (!v.tagValue.empty()) e.role = "row";
+    if (e.role.empty() && v.tagValue.empty()) continue;
+    if (!v.tagValue.empty()) {
+      e.role = "row";
+      // A row is labelled by its first text.
+      std::function<const View*(const View&)> firstText = [&](const View& x) -> const View* {
+        if (x.kind == View::Kind::text) return &x;
+        for (const View& child : x.children) {
+          if (const View* t = firstText(child)) return t;
+        }
+        return nullptr;
+      };
+      if (const View* t = firstText(v)) e.label = t->text;
+      e.value = v.tagValue;
+    }
     e.key = p.node->key;
-    e.label = v.text;
-    e.value = v.kind == View::Kind::link ? v.detail : controlValueText(v);
+    if (e.label.empty()) e.label = v.text;
+    if (e.value.empty()) e.value = v.kind == View::Kind::link ? v.detail : controlValueText(v);
     if (v.kind == View::Kind::list && v.selection) e.value = v.selection.get().value_or("");
     e.enabled = !p.node->environment.disabled && !(sheetRoot_.view && !p.inDialog);
     e.checked = (v.kind == View::Kind::toggle && v.isOn.get()) || p.node->selected;
@@ -547,5 +559,45 @@ double HostingView::scrollOffset(const std::string& key) const {
 }
 
 const ConfirmationDialog* HostingView::dialog() const { return shownDialog(tree_); }
+
+const LayoutNode* HostingView::usable(const std::string& key, View::Kind kind) {
+  if (!laidOutSize_) return nullptr;
+  const LayoutNode* n = find(key);
+  if (!n || n->view->kind != kind || n->environment.disabled) return nullptr;
+  if (sheetRoot_.view && key.rfind(dialogPrefix, 0) != 0) return nullptr;
+  return n;
+}
+
+bool HostingView::choose(const std::string& key, std::int64_t index) {
+  const LayoutNode* n = usable(key, View::Kind::picker);
+  if (!n || index < 0 || static_cast<size_t>(index) >= n->view->choices.size()) return false;
+  n->view->intValue.set(index);
+  return true;
+}
+
+bool HostingView::setDate(const std::string& key, Date date) {
+  const LayoutNode* n = usable(key, View::Kind::datePicker);
+  if (!n) return false;
+  n->view->dateValue.set(date);
+  return true;
+}
+
+bool HostingView::selectRow(const std::string& rowKey) {
+  // The row's list is the nearest list whose key begins the row's.
+  std::vector<Placed> all;
+  collect(root_, false, all);
+  const LayoutNode* row = find(rowKey);
+  if (!row || row->view->tagValue.empty()) return false;
+  const LayoutNode* owner = nullptr;
+  for (const Placed& p : all) {
+    if (p.node->view->kind == View::Kind::list && rowKey.rfind(p.node->key + "/", 0) == 0 &&
+        (!owner || p.node->key.size() > owner->key.size())) {
+      owner = p.node;
+    }
+  }
+  if (!owner || !usable(owner->key, View::Kind::list)) return false;
+  owner->view->selection.set(row->view->tagValue);
+  return true;
+}
 
 }  // namespace palewick::ui

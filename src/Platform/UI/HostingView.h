@@ -101,6 +101,15 @@ class HostingView {
   void scroll(const std::string& key, double points);
   double scrollOffset(const std::string& key) const;
 
+  // What a click on one element does: choose a picker's choice by index, set a date picker's
+  // date, select a list row (by the row's key). False when the element is no such control, is
+  // disabled or (a dialog being shown) lies behind the dialog.
+  bool choose(const std::string& key, std::int64_t index);
+  bool setDate(const std::string& key, Date date);
+  bool selectRow(const std::string& rowKey);
+  // The placed element of `key` in the last layout, or none.
+  const LayoutNode* node(const std::string& key) { return find(key); }
+
   // The shown confirmation dialog, if any.
   const ConfirmationDialog* dialog() const;
 
@@ -114,6 +123,7 @@ class HostingView {
   std::vector<Placed> focusable();
   const LayoutNode* find(const std::string& key);
   const LayoutNode* focusedNode();
+  const LayoutNode* usable(const std::string& key, View::Kind kind);
   TextEditor* editor();
   void applyEdit(const std::function<void(TextEditor&)>& edit);
   void reconcile();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UITestSupport.h"
 
 namespace palewick::ui {
@@ -206,6 +208,25 @@ TEST(HostingViewArrowsTest, ArrowsStepPickersSteppersDatesAndTheListSelection) {
   EXPECT_EQ(page, "days");
   host.focusNext();  // the disabled group's button is passed over
   EXPECT_EQ(host.focusedKey(), "/0");
+
+  EXPECT_TRUE(host.selectRow("/3/0/0"));
+  EXPECT_EQ(page, "stats");
+  EXPECT_TRUE(host.choose("/0", 0));
+  EXPECT_FALSE(host.choose("/0", 2));
+  EXPECT_FALSE(host.choose("/4/0", 0));  // the disabled button is no picker anyway
+  main.runUntilIdle();
+  host.redraw();
+  const auto elements = host.elements(size);
+  const auto row = std::find_if(elements.begin(), elements.end(),
+                                [](const auto& e) { return e.key == "/3/0/0"; });
+  ASSERT_NE(row, elements.end());
+  EXPECT_EQ(row->role, "row");
+  EXPECT_EQ(row->label, "Stats");
+  EXPECT_TRUE(row->checked);
+  const auto hidden = std::find_if(elements.begin(), elements.end(),
+                                   [](const auto& e) { return e.label == "Hidden"; });
+  ASSERT_NE(hidden, elements.end());
+  EXPECT_FALSE(hidden->enabled);
 }
 
 }  // namespace
