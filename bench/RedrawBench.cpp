@@ -1,6 +1,7 @@
 // One redraw of a window holding a list of 200 rows of two lines each (a name above a status
 // line in the caption font, at most two lines), as the settings sidebar draws its sites: the
-// tree built anew, laid out and drawn as cells.
+// tree built anew, laid out and drawn as cells. Beside it the same list of 20 rows: a redraw
+// grows with the rows laid out, all of them, not only those in sight.
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +14,12 @@
 namespace palewick::ui {
 namespace {
 
-void redrawOfTwoHundredRows(benchmark::State& state) {
+void redrawOfRows(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
   std::optional<std::string> selected = "row7";
   auto body = [&] {
     std::vector<View> rows;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < count; ++i) {
       rows.push_back(vstack(HorizontalAlignment::leading, 2,
                             {text("site" + std::to_string(i) + ".example.com"),
                              text("Gray after 3 opens in an hour; " + std::to_string(i % 4) +
@@ -40,7 +42,7 @@ void redrawOfTwoHundredRows(benchmark::State& state) {
     benchmark::DoNotOptimize(grid);
   }
 }
-BENCHMARK(redrawOfTwoHundredRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(redrawOfRows)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace palewick::ui

@@ -352,7 +352,8 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
     }
     case View::Kind::form:
     case View::Kind::list: {
-      // Natural size: the content as placed in the proposed width.
+      // They take what they are offered; only an unspecified length needs the content.
+      if (p.width && p.height) return {*p.width, *p.height};
       LayoutNode scratch;
       Rect rect(0, 0, p.width.value_or(0), p.height.value_or(0));
       if (!p.width) {
