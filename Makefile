@@ -1,5 +1,5 @@
 # Front door of the build. Every target installs missing Debian packages first.
-.PHONY: all deps demo test test-clang asan bench fuzz format format-check clean
+.PHONY: all deps demo test test-clang test-release asan bench fuzz format format-check clean
 
 JOBS ?= $(shell nproc)
 
@@ -20,6 +20,9 @@ test: build-dev
 
 test-clang: build-dev-clang
 	@ctest --preset dev-clang
+
+test-release: build-release-clang
+	@ctest --preset release-clang
 
 asan: build-asan
 	@ctest --preset asan

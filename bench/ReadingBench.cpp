@@ -104,9 +104,8 @@ std::string hostOf(int browser, int window, std::int64_t round) {
   return "www.site" + std::to_string(site) + ".example";
 }
 
-void reading(benchmark::State& state) {
+void readingWith(benchmark::State& state, const Calendar& calendar) {
   const RuleSet ruleSet = rules();
-  const Calendar calendar = Calendar::make("Europe/Berlin", "de_DE");
   Desktop desktop;
   VisitTracker tracker;
   UsageRecorder recorder{UsageHistory{}};
@@ -152,7 +151,27 @@ void reading(benchmark::State& state) {
   state.counters["windows"] = static_cast<double>(windows.size());
 }
 
+void reading(benchmark::State& state) {
+  readingWith(state, Calendar::make("Europe/Berlin", "de_DE"));
+}
+
+// The same with a calendar that has already written every text and weekday name, as the user's
+// calendar has once the status menu or the settings window showed: the copies the reading makes
+// of it must stay as cheap as those of a fresh one.
+void readingWithFormattedCalendar(benchmark::State& state) {
+  const Calendar calendar = Calendar::make("Europe/Berlin", "de_DE");
+  const Date someDay = *calendar.date(2025, 3, 10);
+  benchmark::DoNotOptimize(calendar.shortTimeText(someDay));
+  benchmark::DoNotOptimize(calendar.mediumDateText(someDay));
+  benchmark::DoNotOptimize(calendar.longDateText(someDay));
+  benchmark::DoNotOptimize(calendar.monthDayText(someDay));
+  benchmark::DoNotOptimize(calendar.weekdayNames());
+  benchmark::DoNotOptimize(calendar.shortWeekdayNames());
+  readingWith(state, calendar);
+}
+
 BENCHMARK(reading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readingWithFormattedCalendar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace palewick

@@ -66,7 +66,8 @@ void reportSize(benchmark::State& state, const UsageStore& store) {
 
 void BM_Save(benchmark::State& state) {
   const Folder folder;
-  const UsageStore store(folder.path());
+  LocalFileSystem files;
+  const UsageStore store(folder.path(), files);
   const UsageHistory history =
       historyOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) store.save(history);
@@ -75,7 +76,8 @@ void BM_Save(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
   const Folder folder;
-  const UsageStore store(folder.path());
+  LocalFileSystem files;
+  const UsageStore store(folder.path(), files);
   store.save(historyOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
   for (auto _ : state) {
     auto loaded = store.load();

@@ -8,6 +8,7 @@
 #include "PalewickCore/RuleError.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/RuleStoreError.h"
+#include "Platform/Json.h"
 #include "Platform/Sim/MemoryFileSystem.h"
 #include "Platform/Sim/RecordingLog.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rules = store.load();
   } catch (const palewick::RuleStoreError&) {
     return 0;
-  } catch (const palewick::FileError&) {
+  } catch (const palewick::json::JsonError&) {
     return 0;  // a converted file whose names cannot be written as JSON
   }
   // Whatever loads must survive a save and a second load unchanged.

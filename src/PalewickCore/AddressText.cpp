@@ -1,19 +1,14 @@
 #include "PalewickCore/AddressText.h"
 
+#include "Platform/HexText.h"
+
 namespace palewick {
 
 namespace {
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
 void appendEscape(std::string& result, unsigned char byte) {
   result += '%';
-  result += hexDigits[byte >> 4];
-  result += hexDigits[byte & 0x0F];
-}
-
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  HexText::appendByte(result, byte);
 }
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -59,8 +54,8 @@ std::string AddressText::percentEncodingInvalid(std::string_view text) {
   bool inFragment = false;
   for (std::size_t i = rest; i < text.size(); ++i) {
     const char c = text[i];
-    const bool escape =
-        c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
+    const bool escape = c == '%' && i + 2 < text.size() && HexText::isDigit(text[i + 1]) &&
+                        HexText::isDigit(text[i + 2]);
     if (isAllowedAfterAuthority(c) || escape || (c == '#' && !inFragment)) {
       inFragment = inFragment || c == '#';
       result += c;

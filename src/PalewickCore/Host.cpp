@@ -5,52 +5,19 @@
 #include <unicode/idna.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <uriparser/Uri.h>
 
-#include <limits>
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "PalewickCore/AddressText.h"
+#include "PalewickCore/LowerCase.h"
+#include "PalewickCore/ParsedUri.h"
 #include "PalewickCore/Whitespace.h"
 
 namespace palewick {
 
 namespace {
-
-// ICU and uriparser measure texts in 32-bit lengths.
-constexpr std::size_t longestText = std::numeric_limits<int32_t>::max() / 4;
-
-std::string lowerCased(std::string_view text) {
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  unicode.toLower(icu::Locale::getRoot());
-  std::string result;
-  unicode.toUTF8String(result);
-  return result;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The parser has checked that every "%" starts a pair of hexadecimal digits.
-std::string percentDecoded(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
-}
 
 bool isAscii(std::string_view text) {
   for (char c : text) {
@@ -72,12 +39,6 @@ bool isPrintableAscii(std::string_view text) {
 bool isRegisteredName(std::string_view host) {
   constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=";
   return !host.empty() && host.find_first_not_of(allowed) == std::string_view::npos;
-}
-
-void lowerCaseAscii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
 }
 
 // UTS #46 the way browsers apply it to a host: nontransitional, no STD3 rules, hyphen and DNS
@@ -114,56 +75,83 @@ std::optional<std::string> ip6Text(const UriIp6& address) {
 // The host of a parsed address, in the form browsers report: IPv6 literals bracketed in their
 // shortest form, percent-escapes decoded, non-ASCII names in their IDNA ASCII form.
 std::optional<std::string> hostOf(const UriUriA& uri) {
-  if (uri.hostText.first == nullptr || uri.hostText.first == uri.hostText.afterLast) {
-    return std::nullopt;
-  }
+  const std::string_view raw = ParsedUri::text(uri.hostText);
+  if (raw.empty()) return std::nullopt;
   if (uri.hostData.ip6 != nullptr) return ip6Text(*uri.hostData.ip6);
   if (uri.hostData.ipFuture.first != nullptr) return std::nullopt;
-  const std::string_view raw(uri.hostText.first,
-                             static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first));
   if (uri.hostData.ip4 != nullptr) return std::string(raw);
 
-  std::string host = percentDecoded(raw);
+  std::string host = ParsedUri::unescaped(raw);
   if (!isAscii(host)) {
     auto ascii = idnaAscii(host);
     if (!ascii) return std::nullopt;
     host = std::move(*ascii);
   }
-  lowerCaseAscii(host);
+  LowerCase::asciiInPlace(host);
   if (!isRegisteredName(host)) return std::nullopt;
   return host;
 }
 
 std::optional<std::string> parsedHost(const std::string& address) {
-  UriUriA uri;
-  const char* errorPosition = nullptr;
-  if (uriParseSingleUriExA(&uri, address.data(), address.data() + address.size(), &errorPosition) !=
-      URI_SUCCESS) {
-    return std::nullopt;
-  }
-  std::optional<std::string> host = hostOf(uri);
-  uriFreeUriMembersA(&uri);
-  return host;
+  const ParsedUri uri(address);
+  if (uri.get() == nullptr) return std::nullopt;
+  return hostOf(*uri.get());
 }
 
-// Text made only of lower-case ASCII letters, digits, hyphens and full stops, not ending in a
-// full stop, comes out of the full normalization unchanged: nothing to trim, lower-case, decode
-// or convert, and the parser gives it back whole as the host. Hosts the probe and the tracker
-// pass around are of this kind, so they skip the parser.
-bool isPlainHost(std::string_view text) {
-  if (text.empty() || text.back() == '.') return false;
-  for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+// Which bytes a host may hold to come out of the full normalization unchanged (lower-case ASCII
+// letters, digits, "-" and "."), and which the rest of such an address may hold (printable ASCII
+// but the space: nothing to trim, test for blanks or convert).
+struct PlainCharacters {
+  std::array<bool, 256> host{};
+  std::array<bool, 256> address{};
+
+  constexpr PlainCharacters() {
+    for (char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789-.")) host[index(c)] = true;
+    for (int c = 0x21; c < 0x7F; ++c) address[static_cast<std::size_t>(c)] = true;
   }
-  return true;
-}
+  static constexpr std::size_t index(char c) { return static_cast<unsigned char>(c); }
+  bool allAddress(std::string_view text) const {
+    return std::all_of(text.begin(), text.end(), [&](char c) { return address[index(c)]; });
+  }
+};
+
+constexpr PlainCharacters plainCharacters;
+
+bool isPlainHostCharacter(char c) { return plainCharacters.host[PlainCharacters::index(c)]; }
 
 }  // namespace
 
+std::optional<std::string_view> Host::normalizedView(std::string_view text) {
+  if (text.size() > ParsedUri::longestText) return std::nullopt;
+  std::size_t hostStart = 0;
+  // A scheme: a lower-case letter, then lower-case letters, digits, "+", "-" and ".", up to the
+  // first "://".
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+    std::size_t i = 1;
+    while (i < text.size() && (isPlainHostCharacter(text[i]) || text[i] == '+')) ++i;
+    if (text.substr(i, 3) == "://") hostStart = i + 3;
+  }
+  std::size_t hostEnd = hostStart;
+  while (hostEnd < text.size() && isPlainHostCharacter(text[hostEnd])) ++hostEnd;
+  if (hostEnd < text.size()) {
+    // Only an address may go on past its host, with a path, query or fragment.
+    const char next = text[hostEnd];
+    if (hostStart == 0 || (next != '/' && next != '?' && next != '#')) return std::nullopt;
+    if (!plainCharacters.allAddress(text.substr(hostEnd))) return std::nullopt;
+  }
+  std::string_view host = text.substr(hostStart, hostEnd - hostStart);
+  // Full stops at the very end of the text go; one that ends the host of a longer address stays.
+  if (hostEnd == text.size()) {
+    while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  }
+  if (host.empty()) return std::nullopt;
+  return host;
+}
+
 std::optional<std::string> Host::normalize(std::string_view text) {
-  if (text.size() > longestText) return std::nullopt;
-  if (isPlainHost(text)) return std::string(text);
-  std::string candidate = lowerCased(Whitespace::trimmed(text));
+  if (text.size() > ParsedUri::longestText) return std::nullopt;
+  if (const auto plain = normalizedView(text)) return std::string(*plain);
+  std::string candidate = LowerCase::full(Whitespace::trimmed(text));
   while (!candidate.empty() && candidate.back() == '.') candidate.pop_back();
   if (candidate.empty()) return std::nullopt;
   if (candidate.find(' ') != std::string::npos) return std::nullopt;
@@ -178,7 +166,7 @@ bool Host::matches(std::string_view host, std::string_view rule) {
 }
 
 std::size_t Host::characterCount(std::string_view text) {
-  if (isPrintableAscii(text) || text.size() > longestText) return text.size();
+  if (isPrintableAscii(text) || text.size() > ParsedUri::longestText) return text.size();
   const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   UErrorCode status = U_ZERO_ERROR;

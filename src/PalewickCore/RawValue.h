@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Platform/Json.h"
+#include "Platform/JsonWord.h"
 
 namespace palewick {
 

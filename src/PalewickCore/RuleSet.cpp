@@ -19,6 +19,17 @@ auto findByID(Elements& elements, const Uuid& id) {
                       [&](const auto& element) { return element.id == id; });
 }
 
+// An id from `newID` that no rule or day off of `rules` has yet.
+Uuid unusedID(const RuleSet& rules, const UuidSource& newID) {
+  const auto used = [&](const Uuid& id) {
+    return std::ranges::any_of(rules.sites, [&](const SiteRule& r) { return r.id == id; }) ||
+           std::ranges::any_of(rules.daysOff, [&](const DayOff& d) { return d.id == id; });
+  };
+  Uuid id = newID();
+  while (used(id)) id = newID();
+  return id;
+}
+
 }  // namespace
 
 RuleSet RuleSet::fresh() {
@@ -122,7 +133,7 @@ std::string RuleSet::displayName(std::string_view key) const {
   return std::string(key);
 }
 
-SiteRule RuleSet::addSite(std::string_view host) {
+SiteRule RuleSet::addSite(std::string_view host, const UuidSource& newID) {
   const auto normalized = Host::normalize(host);
   // A host that would not read back as itself (an address whose host part ends in a full
   // stop) could be added but never saved; it is refused here instead.
@@ -130,20 +141,22 @@ SiteRule RuleSet::addSite(std::string_view host) {
   for (const SiteRule& rule : sites) {
     if (rule.host == *normalized) throw RuleError::duplicateHost();
   }
-  SiteRule rule{Uuid::random(), *normalized,     std::nullopt,
-                true,           newSiteDefaults, SitePin::followSettings};
+  SiteRule rule{unusedID(*this, newID), *normalized, std::nullopt, true, newSiteDefaults,
+                SitePin::followSettings};
   sites.push_back(rule);
   return rule;
 }
 
-SiteRule RuleSet::addApp(std::string_view bundleID, std::string_view name) {
+SiteRule RuleSet::addApp(std::string_view bundleID, std::string_view name,
+                         const UuidSource& newID) {
   const std::string trimmedName = Whitespace::trimmed(name);
   const auto key = AppKey::make(bundleID);
   if (!key || trimmedName.empty()) throw RuleError::invalidApp();
   for (const SiteRule& rule : sites) {
     if (rule.host == *key) throw RuleError::duplicateApp();
   }
-  SiteRule rule{Uuid::random(), *key, trimmedName, true, newSiteDefaults, SitePin::followSettings};
+  SiteRule rule{unusedID(*this, newID), *key, trimmedName, true, newSiteDefaults,
+                SitePin::followSettings};
   sites.push_back(rule);
   return rule;
 }
@@ -180,6 +193,27 @@ void RuleSet::addDayOff(const DayOff& dayOff) {
 
 void RuleSet::removeDayOff(const Uuid& id) {
   std::erase_if(daysOff, [&](const DayOff& dayOff) { return dayOff.id == id; });
+}
+
+std::string RuleSet::summary(const SiteRule& rule, Date now, const Calendar& calendar) const {
+  const SiteSettings settings = effectiveSettings(rule);
+  std::string text = settings.sentence(calendar);
+  switch (rule.pin) {
+    case SitePin::followSettings:
+      break;
+    case SitePin::grayThisSite:
+      text += " Keep gray is on.";
+      break;
+    case SitePin::showInColor:
+      text += " Keep in color is on.";
+      break;
+  }
+  // Active hours play no part: a rule outside its hours today is still on today.
+  const auto today = weekdayFrom(now, calendar);
+  if (isSharedDayOff(now, calendar) || !today || !settings.days.contains(*today)) {
+    text += " Off today.";
+  }
+  return text;
 }
 
 }  // namespace palewick

@@ -60,10 +60,13 @@ struct RuleSet {
   std::string displayName(std::string_view key) const;
 
   // Changes. Each throws the RuleError named before changing anything.
+  // The two that add a rule take its id from `newID`, drawing again while the id drawn is
+  // already one of the set's (a source that keeps repeating such ids never returns).
   // invalidHost, duplicateHost. Appends a rule on the defaults for the normalized host.
-  SiteRule addSite(std::string_view host);
+  SiteRule addSite(std::string_view host, const UuidSource& newID = Uuid::random);
   // invalidApp, duplicateApp. The name is trimmed, the identifier is not.
-  SiteRule addApp(std::string_view bundleID, std::string_view name);
+  SiteRule addApp(std::string_view bundleID, std::string_view name,
+                  const UuidSource& newID = Uuid::random);
   // Removes every rule with the id; an unknown id changes nothing.
   void removeSite(const Uuid& id);
   // unknownSite.

@@ -114,13 +114,9 @@ void RuleStore::save(const RuleSet& rules) {
   const RuleSet snapshot = rules.savingSnapshot();
   snapshot.validate();
   fileSystem_->createFolder(directory_);
-  // A name that is not UTF-8 cannot be written as JSON; the old file stays.
-  std::string bytes;
-  try {
-    bytes = json::write(RulesJson::encode(snapshot));
-  } catch (const json::JsonError&) {
-    throw FileError("write", fileURL(), std::make_error_code(std::errc::illegal_byte_sequence));
-  }
+  // A name that is not UTF-8 cannot be written as JSON: the encoder's error goes to the caller
+  // and the old file stays.
+  std::string bytes = json::write(RulesJson::encode(snapshot));
   bytes += '\n';
   fileSystem_->writeFileAtomically(fileURL(), bytes);
 }

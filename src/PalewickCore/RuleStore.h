@@ -38,12 +38,13 @@ class RuleStore {
   RuleSet loadOrCreate();
 
   // The rules of the file, converted to the current version when older. Throws
-  // RuleStoreError, or the FileError of writing the backup or the converted file.
+  // RuleStoreError, the FileError of writing the backup, or what save() throws for the
+  // converted rules.
   RuleSet load();
 
   // Validates and writes the rules' saving snapshot. Throws the RuleError of validation
-  // (nothing written), or the FileError of creating the folder or writing the file (the old
-  // file stays whole).
+  // (nothing written), json::JsonError when a text is not UTF-8 (nothing written), or the
+  // FileError of creating the folder or writing the file (the old file stays whole).
   void save(const RuleSet& rules);
 
   // The store of the data folder: customDirectory, else "Palewick" in the user's application

@@ -10,11 +10,6 @@ namespace palewick {
 
 namespace {
 
-FileSystem& localFileSystem() {
-  static LocalFileSystem fileSystem;
-  return fileSystem;
-}
-
 // Dates and seconds must be finite: a number too large for a double is no usable count, and a
 // tracker holding one could never save again.
 double finiteNumber(const json::Value& value, std::string_view what) {
@@ -52,7 +47,13 @@ TrackerSnapshot::SiteCounts decodeCounts(const json::Value& value, std::string_v
   for (const json::Value& interval : json::requiredArray(value, "onScreen")) {
     json::asObject(interval, "onScreen");
     const Date start(requiredFinite(interval, "start"));
-    counts.onScreen.push_back({start, start + requiredFinite(interval, "duration")});
+    const Date end = start + requiredFinite(interval, "duration");
+    // A start and a duration near the largest doubles can add up to no finite end. Such an
+    // interval is no on-screen time anyone spent, and a tracker holding it could never save
+    // again: it is passed over, as a restore passes over one of negative duration.
+    const DateInterval kept{start, end};
+    if (!std::isfinite(kept.duration())) continue;
+    counts.onScreen.push_back(kept);
   }
   counts.sessionOpens = json::requiredInteger(value, "sessionOpens");
   counts.sessionSeconds = requiredFinite(value, "sessionSeconds");
@@ -60,9 +61,6 @@ TrackerSnapshot::SiteCounts decodeCounts(const json::Value& value, std::string_v
 }
 
 }  // namespace
-
-TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory)
-    : TrackerSnapshotStore(std::move(directory), localFileSystem()) {}
 
 TrackerSnapshotStore::TrackerSnapshotStore(std::filesystem::path directory, FileSystem& fileSystem)
     : directory_(std::move(directory)), fileSystem_(&fileSystem) {}

@@ -17,8 +17,7 @@ namespace palewick {
 
 class TrackerSnapshotStore {
  public:
-  // Touches nothing on disk. `fileSystem` must outlive the store; the default is the local one.
-  explicit TrackerSnapshotStore(std::filesystem::path directory);
+  // Touches nothing on disk. `fileSystem` is borrowed and must outlive the store.
   TrackerSnapshotStore(std::filesystem::path directory, FileSystem& fileSystem);
 
   const std::filesystem::path& directory() const { return directory_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "PalewickCore/VisitTracker.h"
+
 namespace palewick {
 
 UsageRecorder::UsageRecorder(UsageHistory history) : history_(std::move(history)) {}
@@ -16,7 +18,7 @@ void UsageRecorder::record(std::span<const SiteSighting> sightings, Date at, boo
   update.today = local.key(at);
   // A long gap, a clock set back, or the first recording of a run credit no time: nobody knows
   // what was on screen meanwhile.
-  if (lastUpdate_ && at > *lastUpdate_ && at - *lastUpdate_ <= longestCountedGap) {
+  if (lastUpdate_ && at > *lastUpdate_ && at - *lastUpdate_ <= VisitTracker::longestCountedGap) {
     update.counted = local.split(*lastUpdate_, at);
   }
   update.stamp = ++stamp_;

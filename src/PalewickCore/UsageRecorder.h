@@ -30,8 +30,6 @@ class UsageRecorder {
   // Leaving within this time after a site turned gray counts as leaving, still being there
   // after it as staying.
   static constexpr double grayWindow = 120.0;
-  // The longest gap between two recordings whose time is still credited to the sites.
-  static constexpr double longestCountedGap = 15.0;
 
   explicit UsageRecorder(UsageHistory history);
 

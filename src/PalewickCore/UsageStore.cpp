@@ -16,11 +16,6 @@ constexpr std::array<json::Word<UsageHistory::StopReason>, 2> stopReasons{{
     {"shutdown", UsageHistory::StopReason::shutdown},
 }};
 
-FileSystem& localFileSystem() {
-  static LocalFileSystem fileSystem;
-  return fileSystem;
-}
-
 json::Value encodeTotals(const UsageHistory::Totals& totals) {
   json::Value object = json::Value::object();
   if (totals.seconds != 0) object["seconds"] = totals.seconds;
@@ -90,8 +85,6 @@ UsageHistory::Run decodeRun(const json::Value& value) {
 }
 
 }  // namespace
-
-UsageStore::UsageStore(fs::path directory) : UsageStore(std::move(directory), localFileSystem()) {}
 
 UsageStore::UsageStore(fs::path directory, FileSystem& fileSystem)
     : directory_(std::move(directory)), fileSystem_(&fileSystem) {}

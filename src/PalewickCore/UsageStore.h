@@ -25,8 +25,7 @@ class UsageStore {
     bool setBrokenFileAside = false;  // this load moved an unusable file aside
   };
 
-  // Touches nothing on disk. `fileSystem` must outlive the store; the default is the local one.
-  explicit UsageStore(std::filesystem::path directory);
+  // Touches nothing on disk. `fileSystem` is borrowed and must outlive the store.
   UsageStore(std::filesystem::path directory, FileSystem& fileSystem);
 
   const std::filesystem::path& directory() const { return directory_; }

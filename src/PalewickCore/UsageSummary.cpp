@@ -6,6 +6,8 @@
 #include <set>
 
 #include "PalewickCore/LocalDays.h"
+#include "PalewickCore/Plural.h"
+#include "PalewickCore/WholeMinutes.h"
 
 namespace palewick {
 
@@ -22,22 +24,6 @@ Int saturatingAdd(Int a, Int b) {
   Int sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
   return b > 0 ? intMax : intMin;
-}
-
-std::string plural(Int count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-// Whole minutes of `seconds`, truncated toward zero. Beyond the 64-bit range the count pins at
-// its edge; not-a-number counts as no time at all.
-Int wholeMinutes(double seconds) {
-  const double minutes = std::trunc(seconds / 60.0);
-  if (std::isnan(minutes)) return 0;
-  // 2^63 is exactly representable; every double below it converts without overflow.
-  constexpr double limit = 9223372036854775808.0;
-  if (minutes >= limit) return intMax;
-  if (minutes < -limit) return intMin;
-  return static_cast<Int>(minutes);
 }
 
 std::string minutesText(UInt minutes) {

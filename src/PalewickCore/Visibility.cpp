@@ -71,7 +71,7 @@ constexpr int fractionBits = 16;
 // How far a sample's own place may lie from its index plus one for places to stand in for
 // comparisons with the samples; a bound then counts as clear of the samples when its fixed
 // place is at least two units from a whole number.
-constexpr double sampleSlack = 1.0 / 65536;
+[[maybe_unused]] constexpr double sampleSlack = 1.0 / 65536;
 
 // The sample coordinates of a rectangle along one axis. They never decrease (a non-negative
 // cell size times growing factors plus one offset, each step rounded monotonically), so the

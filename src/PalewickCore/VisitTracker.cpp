@@ -9,6 +9,7 @@
 
 #include "PalewickCore/AppKey.h"
 #include "PalewickCore/SiteLookup.h"
+#include "PalewickCore/WholeMinutes.h"
 
 namespace palewick {
 
@@ -25,23 +26,6 @@ bool reachesMinutes(double seconds, std::int64_t minutes) {
   std::int64_t limit = 0;
   if (__builtin_mul_overflow(minutes, std::int64_t{60}, &limit)) return minutes < 0;
   return seconds >= static_cast<double>(limit);
-}
-
-// Seconds as whole minutes, truncated toward zero. Session seconds come back from a saved file
-// and may hold anything finite, so the conversion saturates instead of overflowing.
-std::int64_t wholeMinutes(double seconds) {
-  const double minutes = std::trunc(seconds / 60.0);
-  if (std::isnan(minutes)) return 0;
-  if (minutes >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (minutes <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(minutes);
-}
-
-std::optional<Weekday> weekdayOfNumber(int number) {
-  for (const Weekday day : weekdayAllCases) {
-    if (calendarWeekdayNumber(day) == number) return day;
-  }
-  return std::nullopt;
 }
 
 // What one rule key holds in one update.
@@ -69,7 +53,7 @@ VisitTracker::Moment VisitTracker::Moment::of(Date now, const RuleSet& rules,
   moment.now = now;
   moment.dayOff = rules.isSharedDayOff(now, calendar);
   if (const auto parts = calendar.components(now)) {
-    moment.weekday = weekdayOfNumber(parts->weekday);
+    moment.weekday = weekdayFromCalendarNumber(parts->weekday);
     moment.minuteOfDay = std::int64_t{parts->hour} * 60 + parts->minute;
   }
   moment.startOfDay = calendar.startOfDay(now);

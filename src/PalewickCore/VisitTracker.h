@@ -130,11 +130,11 @@ class VisitTracker {
   static Used used(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
   static bool limitPassed(const GrayTrigger& trigger, const SiteUsage& usage, const Moment& moment);
 
-  // The rule list's keys as the last update met them, with the lookup built from them and each
-  // key's counts, reused while the keys stay the same. The list the lookup was built from may be
-  // gone by a later update, so only its position answers are used, never `site` or `find`. The
-  // pointers lead into `usage_`, whose entries stay in place while none is erased; a copied or
-  // moved tracker builds its own.
+  // The lookup built from the rule list as the last update met it, with each key's counts,
+  // reused while the list's keys stay the same: its positions then name the same keys in the
+  // list an update is given, whose rules (settings and pins may have changed) are the ones
+  // read. The pointers lead into `usage_`, whose entries stay in place while none is erased; a
+  // copied or moved tracker builds its own.
   struct RuleIndex {
     std::optional<SiteLookup> lookup;
     std::vector<SiteUsage*> usage;  // at the first position of each key

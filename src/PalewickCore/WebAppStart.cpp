@@ -1,11 +1,9 @@
 #include "PalewickCore/WebAppStart.h"
 
-#include <uriparser/Uri.h>
-
-#include <limits>
-
 #include "PalewickCore/AddressText.h"
 #include "PalewickCore/Host.h"
+#include "PalewickCore/LowerCase.h"
+#include "PalewickCore/ParsedUri.h"
 #include "Platform/Json.h"
 
 namespace palewick {
@@ -16,25 +14,13 @@ constexpr std::string_view chromiumShortcutKey = "CrAppModeShortcutURL";
 constexpr std::string_view startAddressSuffix = "starturl";
 
 bool isStartAddressKey(std::string_view key) {
-  std::string folded;
-  folded.reserve(key.size());
-  for (char c : key) {
-    if (c == '_') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  std::string folded = LowerCase::ascii(key);
+  std::erase(folded, '_');
   return folded.ends_with(startAddressSuffix);
 }
 
-std::string_view text(const UriTextRangeA& range) {
-  if (range.first == nullptr || range.afterLast == nullptr) return {};
-  return {range.first, static_cast<std::size_t>(range.afterLast - range.first)};
-}
-
 bool isWebScheme(std::string_view scheme) {
-  std::string lowered(scheme);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lowered = LowerCase::ascii(scheme);
   return lowered == "https" || lowered == "http";
 }
 
@@ -86,28 +72,20 @@ std::optional<std::string> WebAppStart::host(std::string_view manifest) {
 }
 
 std::optional<std::string> WebAppStart::webHost(std::string_view address) {
-  if (address.size() > std::numeric_limits<int>::max() / 4) return std::nullopt;
+  if (address.size() > ParsedUri::longestText) return std::nullopt;
   const std::string encoded = AddressText::percentEncodingInvalid(address);
-  UriUriA uri;
-  const char* errorPosition = nullptr;
-  if (uriParseSingleUriExA(&uri, encoded.data(), encoded.data() + encoded.size(), &errorPosition) !=
-      URI_SUCCESS) {
-    return std::nullopt;
+  const ParsedUri parsed(encoded);
+  const UriUriA* uri = parsed.get();
+  if (uri == nullptr) return std::nullopt;
+  const std::string_view host = ParsedUri::text(uri->hostText);
+  if (!isWebScheme(ParsedUri::text(uri->scheme)) || host.empty()) return std::nullopt;
+  if (uri->hostData.ip6 != nullptr) {
+    // uriparser gives an IPv6 literal without its brackets; the normalizer wants them.
+    std::string literal(1, '[');
+    literal.append(host).push_back(']');
+    return Host::normalize(literal);
   }
-  std::optional<std::string> result;
-  const std::string_view host = text(uri.hostText);
-  if (isWebScheme(text(uri.scheme)) && !host.empty()) {
-    if (uri.hostData.ip6 != nullptr) {
-      // uriparser gives an IPv6 literal without its brackets; the normalizer wants them.
-      std::string literal(1, '[');
-      literal.append(host).push_back(']');
-      result = Host::normalize(literal);
-    } else {
-      result = Host::normalize(host);
-    }
-  }
-  uriFreeUriMembersA(&uri);
-  return result;
+  return Host::normalize(host);
 }
 
 }  // namespace palewick

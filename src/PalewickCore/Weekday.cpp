@@ -14,20 +14,26 @@ int calendarWeekdayNumber(Weekday day) {
   return day == Weekday::sunday ? 1 : static_cast<int>(day) + 2;
 }
 
-std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar) {
-  const auto parts = calendar.components(date);
-  if (!parts) return std::nullopt;
+std::optional<Weekday> weekdayFromCalendarNumber(int number) {
   for (Weekday day : weekdayAllCases) {
-    if (calendarWeekdayNumber(day) == parts->weekday) return day;
+    if (calendarWeekdayNumber(day) == number) return day;
   }
   return std::nullopt;
 }
 
-std::string shortName(Weekday day, const Calendar& calendar) {
-  // The calendar's list begins with Sunday, so its index is the weekday number less one.
-  const auto names = calendar.shortWeekdayNames();
+std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar) {
+  const auto parts = calendar.components(date);
+  if (!parts) return std::nullopt;
+  return weekdayFromCalendarNumber(parts->weekday);
+}
+
+std::string nameIn(const std::vector<std::string>& sundayFirstNames, Weekday day) {
   const auto index = static_cast<std::size_t>(calendarWeekdayNumber(day) - 1);
-  return index < names.size() ? names[index] : std::string();
+  return index < sundayFirstNames.size() ? sundayFirstNames[index] : std::string();
+}
+
+std::string shortName(Weekday day, const Calendar& calendar) {
+  return nameIn(calendar.shortWeekdayNames(), day);
 }
 
 }  // namespace palewick

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PalewickCore/RawValue.h"
 #include "Platform/Calendar.h"
@@ -41,9 +42,16 @@ std::optional<Weekday> fromRawValue<Weekday>(std::string_view text);
 // The calendar's weekday number of the day: 1 is Sunday, 2 Monday, ... 7 Saturday.
 int calendarWeekdayNumber(Weekday day);
 
+// The day whose calendar weekday number is `number`; absent outside 1 to 7.
+std::optional<Weekday> weekdayFromCalendarNumber(int number);
+
 // The weekday of `date` in `calendar`; absent when the calendar cannot place the date or
 // reports a weekday number outside 1 to 7.
 std::optional<Weekday> weekdayFrom(Date date, const Calendar& calendar);
+
+// The entry for `day` in a calendar's list of weekday names, which begins with Sunday: the
+// weekday number less one. Empty when the list is shorter.
+std::string nameIn(const std::vector<std::string>& sundayFirstNames, Weekday day);
 
 // The calendar's short name of the day ("Mon", "Mo."); empty if the calendar gives fewer than
 // seven names.

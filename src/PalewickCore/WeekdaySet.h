@@ -4,6 +4,7 @@
 // an ordered set of the days, and copies for free, which matters because rule settings are
 // copied for every rule in every reading. A plain value; any thread.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -67,7 +68,7 @@ class WeekdaySet {
 
   constexpr bool contains(Weekday day) const { return (bits_ & bit(day)) != 0; }
   constexpr std::size_t count(Weekday day) const { return contains(day) ? 1 : 0; }
-  constexpr std::size_t size() const { return static_cast<std::size_t>(__builtin_popcount(bits_)); }
+  constexpr std::size_t size() const { return static_cast<std::size_t>(std::popcount(bits_)); }
   constexpr bool empty() const { return bits_ == 0; }
 
   constexpr std::pair<const_iterator, bool> insert(Weekday day) {

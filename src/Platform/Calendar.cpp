@@ -49,46 +49,64 @@ std::string localeFromPosix(std::string value) {
   return base + modifier;
 }
 
-std::vector<std::string> weekdaySymbols(const icu::Calendar& calendar, const icu::Locale& locale,
-                                        icu::DateFormatSymbols::DtWidthType width) {
+using Names = std::shared_ptr<const std::vector<std::string>>;
+
+Names weekdaySymbols(const icu::Calendar& calendar, const icu::Locale& locale,
+                     icu::DateFormatSymbols::DtWidthType width) {
   UErrorCode status = U_ZERO_ERROR;
   icu::DateFormatSymbols symbols(locale, calendar.getType(), status);
-  std::vector<std::string> names;
+  auto names = std::make_shared<std::vector<std::string>>();
   if (U_FAILURE(status)) return names;
   int32_t count = 0;
   const icu::UnicodeString* days =
       symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width);
   // ICU's list has an empty entry 0, then Sunday (UCAL_SUNDAY = 1) to Saturday.
   for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i)
-    names.push_back(toUtf8(days[i]));
+    names->push_back(toUtf8(days[i]));
   return names;
 }
 
 }  // namespace
 
 struct Calendar::State {
-  icu::Locale locale;
-  std::string localeId;
+  using Formatter = std::shared_ptr<const icu::DateFormat>;
+
+  // What copies share. Never changed once made: a value that builds a formatter or a list of
+  // names points its own `shared` at an extended copy, and the values it was copied from or to
+  // keep theirs. A formatter is only ever handed a value's own working calendar, which holds
+  // the time and zone to write.
+  struct Shared {
+    icu::Locale locale;
+    // The locale with the calendar's kind: the formatters write that kind's patterns.
+    icu::Locale formatLocale;
+    std::string localeId;
+    Formatter shortTime;
+    Formatter mediumDate;
+    Formatter longDate;
+    Formatter monthDay;
+    Names weekdayNames;
+    Names shortWeekdayNames;
+  };
+  mutable std::shared_ptr<const Shared> shared;
+  // The working calendar of the arithmetic and the formatting; every copy has its own.
   std::unique_ptr<icu::Calendar> calendar;
-  // Built on first use, cloned with the value.
-  mutable std::unique_ptr<icu::DateFormat> shortTime;
-  mutable std::unique_ptr<icu::DateFormat> mediumDate;
-  mutable std::unique_ptr<icu::DateFormat> longDate;
-  mutable std::unique_ptr<icu::DateFormat> monthDay;
 
   std::unique_ptr<State> clone() const {
     auto copy = std::make_unique<State>();
-    copy->locale = locale;
-    copy->localeId = localeId;
+    copy->shared = shared;
     copy->calendar.reset(calendar->clone());
-    auto cloneFormat = [](const std::unique_ptr<icu::DateFormat>& format) {
-      return std::unique_ptr<icu::DateFormat>(format ? format->clone() : nullptr);
-    };
-    copy->shortTime = cloneFormat(shortTime);
-    copy->mediumDate = cloneFormat(mediumDate);
-    copy->longDate = cloneFormat(longDate);
-    copy->monthDay = cloneFormat(monthDay);
     return copy;
+  }
+
+  // The shared part with `slot` filled by `make()` when it is still empty.
+  template <typename T>
+  const T& filled(T Shared::*slot, const auto& make) const {
+    if (!(shared.get()->*slot)) {
+      auto extended = std::make_shared<Shared>(*shared);
+      (*extended).*slot = make();
+      shared = std::move(extended);
+    }
+    return shared.get()->*slot;
   }
 
   // Points the working calendar at `date`; false when ICU cannot hold it.
@@ -127,18 +145,19 @@ struct Calendar::State {
     return time();
   }
 
-  std::string format(std::unique_ptr<icu::DateFormat>& formatter, Date date,
-                     const auto& makeFormatter) const {
-    const auto millis = toUDate(date);
-    if (!millis) return {};
-    if (!formatter) {
-      formatter = makeFormatter();
-      if (!formatter) return {};
-      formatter->setCalendar(*calendar);
-    }
+  std::string format(Formatter Shared::*slot, Date date, const auto& makeFormatter) const {
+    if (!setTime(date)) return {};
+    const Formatter& formatter = filled(slot, makeFormatter);
+    if (!formatter) return {};
     icu::UnicodeString text;
-    formatter->format(*millis, text);
+    icu::FieldPosition position;
+    formatter->format(*calendar, text, position);
     return toUtf8(text);
+  }
+
+  const std::vector<std::string>& names(Names Shared::*slot,
+                                        icu::DateFormatSymbols::DtWidthType width) const {
+    return *filled(slot, [&] { return weekdaySymbols(*calendar, shared->locale, width); });
   }
 };
 
@@ -164,9 +183,10 @@ Calendar Calendar::make(std::string_view timeZoneId, std::string_view localeId,
   }
 
   auto state = std::make_unique<State>();
-  state->localeId = std::string(localeId);
-  state->locale = icu::Locale::createCanonical(state->localeId.c_str());
-  icu::Locale calendarLocale = state->locale;
+  auto shared = std::make_shared<State::Shared>();
+  shared->localeId = std::string(localeId);
+  shared->locale = icu::Locale::createCanonical(shared->localeId.c_str());
+  icu::Locale calendarLocale = shared->locale;
   if (!kind.empty()) {
     UErrorCode status = U_ZERO_ERROR;
     calendarLocale.setKeywordValue("calendar", std::string(kind).c_str(), status);
@@ -174,6 +194,8 @@ Calendar Calendar::make(std::string_view timeZoneId, std::string_view localeId,
   }
   UErrorCode status = U_ZERO_ERROR;
   state->calendar.reset(icu::Calendar::createInstance(zone.release(), calendarLocale, status));
+  shared->formatLocale = calendarLocale;
+  state->shared = std::move(shared);
   if (U_FAILURE(status) || !state->calendar)
     fail("no calendar for \"" + std::string(localeId) + "\"");
   if (!kind.empty() && std::string_view(state->calendar->getType()) != kind) {
@@ -227,7 +249,7 @@ std::string Calendar::timeZoneId() const {
   return toUtf8(id);
 }
 
-std::string Calendar::localeId() const { return state_->localeId; }
+std::string Calendar::localeId() const { return state_->shared->localeId; }
 
 std::string Calendar::kind() const { return state_->calendar->getType(); }
 
@@ -297,43 +319,44 @@ std::optional<Date> Calendar::date(int hour, int minute, Date day) const {
 }
 
 std::vector<std::string> Calendar::weekdayNames() const {
-  return weekdaySymbols(*state_->calendar, state_->locale, icu::DateFormatSymbols::WIDE);
+  return state_->names(&State::Shared::weekdayNames, icu::DateFormatSymbols::WIDE);
 }
 
 std::vector<std::string> Calendar::shortWeekdayNames() const {
-  return weekdaySymbols(*state_->calendar, state_->locale, icu::DateFormatSymbols::ABBREVIATED);
+  return state_->names(&State::Shared::shortWeekdayNames, icu::DateFormatSymbols::ABBREVIATED);
 }
 
 std::string Calendar::shortTimeText(Date date) const {
-  return state_->format(state_->shortTime, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, state_->locale));
+  return state_->format(&State::Shared::shortTime, date, [&] {
+    return State::Formatter(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, state_->shared->formatLocale));
   });
 }
 
 std::string Calendar::mediumDateText(Date date) const {
-  return state_->format(state_->mediumDate, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, state_->locale));
+  return state_->format(&State::Shared::mediumDate, date, [&] {
+    return State::Formatter(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium,
+                                                                state_->shared->formatLocale));
   });
 }
 
 std::string Calendar::longDateText(Date date) const {
-  return state_->format(state_->longDate, date, [&] {
-    return std::unique_ptr<icu::DateFormat>(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, state_->locale));
+  return state_->format(&State::Shared::longDate, date, [&] {
+    return State::Formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, state_->shared->formatLocale));
   });
 }
 
 std::string Calendar::monthDayText(Date date) const {
-  return state_->format(state_->monthDay, date, [&]() -> std::unique_ptr<icu::DateFormat> {
+  return state_->format(&State::Shared::monthDay, date, [&]() -> State::Formatter {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(state_->locale, status));
+        icu::DateTimePatternGenerator::createInstance(state_->shared->formatLocale, status));
     if (U_FAILURE(status)) return nullptr;
     const icu::UnicodeString pattern = generator->getBestPattern(u"MMMMd", status);
     if (U_FAILURE(status)) return nullptr;
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, state_->locale, status);
+    auto format =
+        std::make_shared<icu::SimpleDateFormat>(pattern, state_->shared->formatLocale, status);
     if (U_FAILURE(status)) return nullptr;
     return format;
   });

@@ -2,33 +2,33 @@
 
 // A calendar: a time zone, a locale and a kind (Gregorian or another system), answering the
 // date arithmetic and the locale-aware texts the core needs. A value: copies are independent.
-// The ICU calendar and formatters live inside the value, are built once (formatters on first
-// use) and cloned on copy, so the answers asked per rule in every reading stay cheap. Not
-// thread-safe: one owner thread per value.
+// Each value has its own ICU calendar for the arithmetic; its formatters and weekday names are
+// built on first use and never changed after, so a copy shares those already built instead of
+// cloning them, and a copy that builds one keeps it to itself. Copying stays cheap whatever
+// the calendar has written, and no const member changes what another copy sees. Not
+// thread-safe: one owner thread per value (copies may live on other threads).
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Date.h"
+#include "Platform/DateInterval.h"
 
 namespace palewick {
 
 class Environment;
 
-// A half-open span of time [start, end).
-struct DateInterval {
-  Date start;
-  Date end;
-  double duration() const { return end - start; }
-  bool operator==(const DateInterval&) const = default;
-};
+struct CalendarError : std::exception {
+  explicit CalendarError(std::string text) : sentence(std::move(text)) {}
+  const char* what() const noexcept override { return sentence.c_str(); }
+  bool operator==(const CalendarError& other) const { return sentence == other.sentence; }
 
-struct CalendarError {
   std::string sentence;
-  bool operator==(const CalendarError&) const = default;
 };
 
 class Calendar {
@@ -93,7 +93,8 @@ class Calendar {
   std::vector<std::string> weekdayNames() const;
   std::vector<std::string> shortWeekdayNames() const;
 
-  // Locale-aware texts in this calendar's system, time zone and locale.
+  // Locale-aware texts in this calendar's system, time zone and locale: the patterns are the
+  // locale's for this kind of calendar ("Jan 5, 2570 BE" in a Buddhist calendar for en_US).
   std::string shortTimeText(Date date) const;   // "9:00 AM", "17:00"
   std::string mediumDateText(Date date) const;  // "Mar 9, 2025", "09.03.2025"
   std::string longDateText(Date date) const;    // "March 9, 2025", "9. März 2025"

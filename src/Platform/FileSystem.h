@@ -4,6 +4,9 @@
 // against injected failures. Every failure is a FileError carrying the path and the system's
 // own error, which callers pass on unchanged. Main thread.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -13,7 +16,10 @@ namespace palewick {
 
 class FileError : public std::runtime_error {
  public:
-  FileError(std::string operation, std::filesystem::path path, std::error_code code);
+  // The message is "could not <operation> "<path>": " and `reason` when given, else the
+  // system's text for `code`.
+  FileError(std::string operation, std::filesystem::path path, std::error_code code,
+            std::string reason = {});
 
   const std::string& operation() const { return operation_; }
   const std::filesystem::path& path() const { return path_; }
@@ -36,18 +42,28 @@ class FileSystem {
   virtual bool exists(const std::filesystem::path& path) const = 0;
   virtual bool isFolder(const std::filesystem::path& path) const = 0;
 
+  // The largest file readFile reads: far above any data file the program writes (a usage
+  // history of 400 days with a hundred sites a day takes about 8 MiB) and small enough that
+  // holding and parsing it cannot exhaust memory.
+  static constexpr std::uintmax_t maxFileSize = std::uintmax_t{32} << 20;
+
+  // Reads regular files only: anything else (a named pipe, a device, a socket) fails with
+  // EINVAL, a folder with EISDIR, and a file above maxFileSize with EFBIG.
   virtual std::string readFile(const std::filesystem::path& path) const = 0;
 
   // Readers see the old content or the new, whole: the bytes go to a temporary file in the same
-  // folder, are flushed to disk, and the temporary file is renamed over `path`.
+  // folder, are flushed to disk, and the temporary file is renamed over `path`. The file is
+  // readable and writable by its owner only.
   virtual void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) = 0;
 
-  // Creates `path` and its missing parents; an existing folder is fine.
+  // Creates `path` and its missing parents, each for its owner only; an existing folder is fine
+  // and keeps its mode.
   virtual void createFolder(const std::filesystem::path& path) = 0;
 
   virtual void removeFile(const std::filesystem::path& path) = 0;
 
-  // Fails with EEXIST when `to` exists already; never replaces it.
+  // Fails with EEXIST when `to` exists already; never replaces it. A file moved is left
+  // readable and writable by its owner only.
   virtual void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
 };
 
@@ -63,8 +79,12 @@ class LocalFileSystem final : public FileSystem {
 
   // Temporary files of an atomic write are named after the target with this marker and a
   // random suffix. A crash can leave one behind; no reader ever opens it, and the next write
-  // of the same target removes it.
+  // of the same target removes it. A writer holds an advisory lock (flock) on its temporary
+  // file until it is renamed, which keeps other writers from taking it for a leftover.
   static constexpr std::string_view temporaryMarker = ".palewick-tmp-";
+
+  static constexpr mode_t fileMode = 0600;
+  static constexpr mode_t folderMode = 0700;
 };
 
 }  // namespace palewick

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/JsonWord.h"
+
 namespace palewick::json {
 
 using Value = nlohmann::json;
@@ -59,13 +61,7 @@ const Value* optionalArray(const Value& object, std::string_view key);
 const Value& requiredObject(const Value& object, std::string_view key);
 const Value* optionalObject(const Value& object, std::string_view key);
 
-// A closed list of words and the values they stand for.
-template <typename T>
-struct Word {
-  std::string_view text;
-  T value;
-};
-
+// Reading and writing of words from a closed list (Platform/JsonWord.h).
 template <typename T, std::size_t N>
 T asWord(const Value& value, const std::array<Word<T>, N>& words, std::string_view what) {
   const std::string& text = asString(value, what);

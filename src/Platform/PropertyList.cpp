@@ -2,10 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace palewick::plist {
 namespace {
@@ -91,6 +93,98 @@ std::optional<std::size_t> binaryContainers(std::string_view bytes) {
   return containers;
 }
 
+// The object references of the object at `offset`: `count` references of `width` bytes from
+// `first` on (none for an object that is no array, set or dictionary). False when they do not
+// fit before the offset table.
+bool referencesOf(std::string_view bytes, std::uint64_t offset, std::uint64_t width,
+                  std::uint64_t table, std::uint64_t& first, std::uint64_t& count) {
+  const auto marker = static_cast<unsigned char>(bytes[offset]);
+  const unsigned kind = marker >> 4;
+  count = 0;
+  first = offset + 1;
+  if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
+  count = marker & 0x0F;
+  if (count == 0x0F) {
+    if (first >= bytes.size()) return false;
+    const auto lengthMarker = static_cast<unsigned char>(bytes[first]);
+    const std::uint64_t lengthWidth = std::uint64_t{1} << (lengthMarker & 0x0F);
+    if ((lengthMarker >> 4) != 0x1 || !readUnsigned(bytes, first + 1, lengthWidth, count)) {
+      return false;
+    }
+    first += 1 + lengthWidth;
+  }
+  // A dictionary holds its keys' references, then its values'.
+  if (kind == 0xD) {
+    if (count > std::numeric_limits<std::uint64_t>::max() / 2) return false;
+    count *= 2;
+  }
+  return first <= table && count <= (table - first) / width;
+}
+
+// How many values the parser builds from a binary document: every object counted once for each
+// path from the top object to it, as the parser makes a copy of an object at each reference.
+// Saturates at maxValues + 1. Absent when a reference points outside the document or back into
+// an object that holds it.
+std::optional<std::uint64_t> binaryExpandedValues(std::string_view bytes) {
+  constexpr std::uint64_t trailerSize = 32;
+  const std::uint64_t trailer = bytes.size() - trailerSize;
+  const auto offsetWidth = static_cast<unsigned char>(bytes[trailer + 6]);
+  const auto referenceWidth = static_cast<unsigned char>(bytes[trailer + 7]);
+  std::uint64_t objects = 0;
+  std::uint64_t top = 0;
+  std::uint64_t table = 0;
+  readUnsigned(bytes, trailer + 8, 8, objects);
+  readUnsigned(bytes, trailer + 16, 8, top);
+  readUnsigned(bytes, trailer + 24, 8, table);
+  if (referenceWidth == 0 || referenceWidth > 8 || top >= objects) return std::nullopt;
+  const auto offsetOf = [&](std::uint64_t object) {
+    std::uint64_t offset = 0;
+    readUnsigned(bytes, table + object * offsetWidth, offsetWidth, offset);
+    return offset;
+  };
+
+  constexpr std::uint64_t saturated = maxValues + 1;
+  std::vector<std::uint64_t> values(objects, 0);  // 0 until counted
+  std::vector<bool> open(objects, false);
+  struct Frame {
+    std::uint64_t object, first, count, next, values;
+  };
+  std::vector<Frame> path;
+  const auto enter = [&](std::uint64_t object) {
+    Frame frame{object, 0, 0, 0, 1};
+    if (!referencesOf(bytes, offsetOf(object), referenceWidth, table, frame.first, frame.count)) {
+      return false;
+    }
+    open[object] = true;
+    path.push_back(frame);
+    return true;
+  };
+  if (!enter(top)) return std::nullopt;
+  while (true) {
+    Frame& frame = path.back();
+    if (frame.next == frame.count) {
+      const std::uint64_t done = std::min(frame.values, saturated);
+      values[frame.object] = done;
+      open[frame.object] = false;
+      path.pop_back();
+      if (path.empty()) return done;
+      path.back().values = std::min(path.back().values + done, saturated);
+      if (path.back().values == saturated) return saturated;
+      continue;
+    }
+    std::uint64_t child = 0;
+    readUnsigned(bytes, frame.first + frame.next * referenceWidth, referenceWidth, child);
+    ++frame.next;
+    if (child >= objects || open[child]) return std::nullopt;
+    if (values[child] != 0) {
+      frame.values = std::min(frame.values + values[child], saturated);
+    } else if (!enter(child)) {
+      return std::nullopt;
+    }
+    if (path.back().values == saturated) return saturated;
+  }
+}
+
 // Every array or dictionary of an XML document opens with one of these tags, so their count
 // bounds its nesting whatever comments or malformed parts it holds.
 std::size_t xmlContainers(std::string_view bytes) {
@@ -102,6 +196,18 @@ std::size_t xmlContainers(std::string_view bytes) {
     }
   }
   return containers;
+}
+
+// Every element of an XML document opens with "<" and a letter, so their count bounds the
+// values it holds (keys and the plist element included).
+std::size_t xmlElements(std::string_view bytes) {
+  std::size_t elements = 0;
+  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && at + 1 < bytes.size();
+       at = bytes.find('<', at + 1)) {
+    const char next = bytes[at + 1];
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) ++elements;
+  }
+  return elements;
 }
 
 Value convert(plist_t node);
@@ -191,6 +297,12 @@ Value parse(std::string_view bytes) {
       binary ? binaryContainers(bytes) : std::optional(xmlContainers(bytes));
   if (!containers) throw PropertyListError("not a usable binary property list");
   if (*containers > maxContainers) throw PropertyListError("property list nests too deeply");
+  // A binary document may refer to one object from many places, and the parser copies it for
+  // each: a few hundred bytes can stand for more values than memory holds.
+  const std::optional<std::uint64_t> values =
+      binary ? binaryExpandedValues(bytes) : std::optional<std::uint64_t>(xmlElements(bytes));
+  if (!values) throw PropertyListError("not a usable binary property list");
+  if (*values > maxValues) throw PropertyListError("property list holds too many values");
 
   plist_t raw = nullptr;
   const auto length = static_cast<std::uint32_t>(bytes.size());

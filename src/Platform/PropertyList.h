@@ -52,14 +52,19 @@ class PropertyListError : public std::runtime_error {
 };
 
 // An XML or binary property list (told apart by the binary signature "bplist00"). Throws
-// PropertyListError when the bytes are neither, and for a document of more than
-// `maxContainers` arrays and dictionaries: the parser descends recursively and a hostile file
-// could otherwise nest deep enough to exhaust the stack.
+// PropertyListError when the bytes are neither; for a document of more than `maxContainers`
+// arrays and dictionaries, as the parser descends recursively and a hostile file could
+// otherwise nest deep enough to exhaust the stack; and for one that expands to more than
+// `maxValues` values, counting an object of a binary document once for every reference to it,
+// as a few hundred bytes of shared references could otherwise stand for more values than
+// memory holds.
 Value parse(std::string_view bytes);
 
 // `parse` for a document whose top level must be a dictionary.
 Dictionary parseDictionary(std::string_view bytes);
 
 inline constexpr std::size_t maxContainers = 4096;
+// Far above the few hundred values of an application's Info.plist.
+inline constexpr std::size_t maxValues = 262144;
 
 }  // namespace palewick::plist

@@ -2,24 +2,9 @@
 
 #include <uuid/uuid.h>
 
-#include <cctype>
+#include <array>
 
 namespace palewick {
-
-namespace {
-
-constexpr bool isDashPosition(std::size_t index) {
-  return index == 8 || index == 13 || index == 18 || index == 23;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 Uuid Uuid::random() {
   uuid_t raw;
@@ -30,33 +15,23 @@ Uuid Uuid::random() {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
+  // uuid_parse reads a NUL-terminated text and looks at its first 36 characters only.
   if (text.size() != 36) return std::nullopt;
-  Bytes bytes{};
-  std::size_t nibble = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isDashPosition(i)) {
-      if (text[i] != '-') return std::nullopt;
-      continue;
-    }
-    const int value = hexValue(text[i]);
-    if (value < 0) return std::nullopt;
-    auto& byte = bytes[nibble / 2];
-    byte = static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : byte | value);
-    ++nibble;
-  }
+  std::array<char, 37> terminated{};
+  text.copy(terminated.data(), text.size());
+  uuid_t raw;
+  if (uuid_parse(terminated.data(), raw) != 0) return std::nullopt;
+  Bytes bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = raw[i];
   return Uuid(bytes);
 }
 
 std::string Uuid::text() const {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(digits[bytes_[i] >> 4]);
-    text.push_back(digits[bytes_[i] & 0x0F]);
-  }
-  return text;
+  uuid_t raw;
+  for (std::size_t i = 0; i < bytes_.size(); ++i) raw[i] = bytes_[i];
+  std::array<char, 37> text{};
+  uuid_unparse_upper(raw, text.data());
+  return std::string(text.data(), 36);
 }
 
 }  // namespace palewick

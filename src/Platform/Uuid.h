@@ -6,6 +6,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,8 @@ class Uuid {
  private:
   Bytes bytes_{};
 };
+
+// Where new identifiers come from: Uuid::random in the program, a fixed sequence in tests.
+using UuidSource = std::function<Uuid()>;
 
 }  // namespace palewick

@@ -25,7 +25,9 @@ TEST(DayOffTest, ValidateRefusesDatesThatDoNotExist) {
       {13, 1, std::nullopt, false},  {0, 1, std::nullopt, false},
       {1, 0, std::nullopt, false},   {1, 32, std::nullopt, false},
       {-1, -1, std::nullopt, false}, {INT64_MAX, INT64_MAX, INT64_MIN, false},
-      {1, 1, INT64_MAX, false},
+      {1, 1, INT64_MAX, false},      {2, 29, 1600, true},
+      {2, 29, 2100, false},          {1, 1, 0, false},
+      {6, 31, 2025, false},          {INT64_MIN, 1, std::nullopt, false},
   };
   for (const auto& c : cases) {
     const DayOff dayOff{Uuid::random(), "Holiday", c.month, c.day, c.year};

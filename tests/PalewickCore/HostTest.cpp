@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace palewick {
 namespace {
@@ -24,7 +25,8 @@ TEST(HostTest, NormalizeTurnsTypedHostsAndAddressesIntoBareLowerCaseHosts) {
       {"user:secret@a.b.c", "a.b.c"},
       {"https://user@a.b.c/", "a.b.c"},
       {"www.a.b.c", "www.a.b.c"},
-      {"a.b.c./path", "a.b.c."},
+      {"a.b.c./path", "a.b.c."},  // only the full stops that end the whole text go
+      {"https://a.b.c.", "a.b.c"},
       {"localhost", "localhost"},
       {"127.0.0.1:3000", "127.0.0.1"},
       {"my_host.local", "my_host.local"},
@@ -184,6 +186,59 @@ TEST(HostTest, EveryHostNormalizeGivesReadsBackAsItselfUnlessItEndsInAFullStop) 
     EXPECT_EQ(Host::normalize(*host), host) << text;
   }
   EXPECT_GT(checked, 2000);
+}
+
+TEST(HostTest, NormalizedViewFindsOnlyHostsThatNeedNoWork) {
+  const NormalizeCase cases[] = {
+      {"a.b.c", "a.b.c"},
+      {"a.b.c..", "a.b.c"},
+      {"https://a.b.c", "a.b.c"},
+      {"https://a.b.c.", "a.b.c"},
+      {"https://a.b.c./x", "a.b.c."},
+      {"https://www.a.b.c/x/y?q=[1]&r=%zz#f#g", "www.a.b.c"},
+      {"svn+ssh://a.b.c?x", "a.b.c"},
+      {"...", std::nullopt},
+      {"https://", std::nullopt},
+      {"https:///x", std::nullopt},
+      {"A.b.c", std::nullopt},
+      {" a.b.c", std::nullopt},
+      {"HTTPS://a.b.c/", std::nullopt},
+      {"https://a.b.c:8080/", std::nullopt},
+      {"https://u@a.b.c/", std::nullopt},
+      {"https://a.b.c/x y", std::nullopt},
+      {"https://a.b.c/\xC3\xBC", std::nullopt},
+      {"a.b.c/x", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    const std::string_view whole(text);
+    const auto view = Host::normalizedView(whole);
+    EXPECT_EQ(view ? std::optional<std::string>(*view) : std::nullopt, expected) << text;
+    if (view) {
+      EXPECT_GE(view->data(), whole.data()) << text;
+      EXPECT_LE(view->data() + view->size(), whole.data() + whole.size()) << text;
+    }
+  }
+}
+
+// A leading blank only sends the text through the full normalization, which must then agree
+// with every answer the quick view gives.
+TEST(HostTest, TheQuickViewAgreesWithTheFullNormalization) {
+  static const char* const pieces[] = {
+      "a",  "b1", "-", ".", "..",  "https://", "http://", "x+y://", "/",
+      "//", "?",  "#", "%", "%41", "%zz",      "[",       "]",      ":",
+      "@",  "A",  "~", "|", "{",   "\\",       "\"",      " ",      "\xC3\xBC",
+  };
+  int quick = 0;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text = random() % 2 == 0 ? "https://" : "";
+    for (int count = static_cast<int>(random() % 6); count >= 0; --count)
+      text += pieces[pick(random)];
+    if (Host::normalizedView(text)) ++quick;
+    EXPECT_EQ(Host::normalize(text), Host::normalize(" " + text)) << text;
+  }
+  EXPECT_GT(quick, 1500);
 }
 
 TEST(HostTest, MatchesFollowsLabelBoundaries) {

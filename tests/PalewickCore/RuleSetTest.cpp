@@ -92,6 +92,28 @@ TEST(RuleSetTest, AddAppTrimsTheNameButNotTheIdentifier) {
   EXPECT_EQ(rules.sites.size(), 2u);
 }
 
+TEST(RuleSetTest, NewRulesTakeTheirIdFromTheSourceAndDrawAgainWhileItIsTaken) {
+  const Uuid first = *Uuid::parse("00000000-0000-4000-8000-000000000001");
+  const Uuid second = *Uuid::parse("00000000-0000-4000-8000-000000000002");
+  const Uuid third = *Uuid::parse("00000000-0000-4000-8000-000000000003");
+  const Uuid dayOff = *Uuid::parse("00000000-0000-4000-8000-0000000000D0");
+  // Every id of the set comes round again before a new one.
+  std::vector<Uuid> queue{first, first, second, dayOff, second, first, third};
+  std::size_t next = 0;
+  const UuidSource fixed = [&] { return queue.at(next++); };
+
+  RuleSet rules = RuleSet::fresh();
+  rules.addDayOff(DayOff{dayOff, "Leap day", 2, 29});
+  EXPECT_EQ(rules.addSite("example.com", fixed).id, first);
+  EXPECT_EQ(rules.addApp("com.apple.Safari", "Safari", fixed).id, second);
+  EXPECT_EQ(rules.addSite("example.org", fixed).id, third);
+  EXPECT_EQ(next, queue.size());
+  EXPECT_NO_THROW(rules.validate());
+  // A refused rule draws nothing.
+  EXPECT_THROW(rules.addSite("example.com", fixed), RuleError);
+  EXPECT_EQ(next, queue.size());
+}
+
 TEST(RuleSetTest, ValidateReportsTheFirstProblemInItsOrder) {
   RuleSet badDefaults = RuleSet::fresh();
   badDefaults.newSiteDefaults.stayGray = StayGray::forMinutes(0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "PalewickCore/RuleStoreError.h"
 #include "PalewickCore/RulesJson.h"
 #include "Platform/Json.h"
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/RecordingLog.h"
 #include "Support/Sandbox.h"
@@ -19,50 +21,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The local file system, with writes to chosen paths failing as a full disk would.
-class FailingFileSystem final : public FileSystem {
- public:
-  std::set<fs::path> failingWrites;
-  bool failCreateFolder = false;
+using Operation = FailingFileSystem::Operation;
 
-  bool exists(const fs::path& path) const override { return local_.exists(path); }
-  bool isFolder(const fs::path& path) const override { return local_.isFolder(path); }
-  std::string readFile(const fs::path& path) const override { return local_.readFile(path); }
-  void writeFileAtomically(const fs::path& path, std::string_view bytes) override {
-    if (failingWrites.contains(path)) throw error("write", path);
-    local_.writeFileAtomically(path, bytes);
-  }
-  void createFolder(const fs::path& path) override {
-    if (failCreateFolder) throw error("create folder", path);
-    local_.createFolder(path);
-  }
-  void removeFile(const fs::path& path) override { local_.removeFile(path); }
-  void moveFile(const fs::path& from, const fs::path& to) override { local_.moveFile(from, to); }
-
-  static FileError error(std::string operation, const fs::path& path) {
-    return FileError(std::move(operation), path,
-                     std::make_error_code(std::errc::no_space_on_device));
-  }
-
- private:
-  LocalFileSystem local_;
-};
-
-class RuleStoreTest : public testing::SandboxTest {
+// The store over files in memory, where writes can be made to fail as a full disk would.
+class RuleStoreTest : public ::testing::Test {
  protected:
-  fs::path dataFolder() const { return sandbox / "Palewick"; }
+  static fs::path dataFolder() { return "/home/user/.local/share/Palewick"; }
   RuleStore store() { return RuleStore(dataFolder(), files, log); }
 
   // Puts a fixture in place as "rules.json" and returns its bytes.
   std::string install(std::string_view fixture) {
     const std::string bytes = testing::readFixture("Rules/" + std::string(fixture));
-    fs::create_directories(dataFolder());
-    sandbox.write("Palewick/rules.json", bytes);
+    put("rules.json", bytes);
     return bytes;
   }
-  std::string rulesFile() const { return sandbox.read("Palewick/rules.json"); }
-  bool hasBackup() const { return fs::exists(dataFolder() / "rules.json.bak"); }
-  std::string backup() const { return sandbox.read("Palewick/rules.json.bak"); }
+  void put(std::string_view name, std::string_view bytes) {
+    files.createFolder(dataFolder());
+    files.writeFileAtomically(dataFolder() / name, bytes);
+  }
+  std::string rulesFile() const { return files.readFile(dataFolder() / "rules.json"); }
+  bool hasBackup() const { return files.exists(dataFolder() / "rules.json.bak"); }
+  std::string backup() const { return files.readFile(dataFolder() / "rules.json.bak"); }
+  void failWritesOf(const fs::path& path) {
+    files.heal();
+    files.fail(Operation::write, std::errc::no_space_on_device, path);
+  }
+  static FileError fullDisk(const fs::path& path) {
+    return FailingFileSystem::error(Operation::write, path, std::errc::no_space_on_device);
+  }
 
   template <typename Error>
   std::optional<Error> errorOfLoad() {
@@ -81,20 +67,20 @@ class RuleStoreTest : public testing::SandboxTest {
 Uuid id(std::string_view text) { return *Uuid::parse(text); }
 
 TEST_F(RuleStoreTest, AFirstStartCreatesTheFolderAndWritesFreshRules) {
-  const fs::path deep = sandbox / "a" / "b" / "Palewick";
+  const fs::path deep = "/home/user/a/b/Palewick";
   RuleStore first(deep, files, log);
   EXPECT_EQ(first.fileURL(), deep / "rules.json");
   EXPECT_EQ(first.backupURL(), deep / "rules.json.bak");
 
   const RuleSet created = first.loadOrCreate();
   EXPECT_EQ(created, RuleSet::fresh());
-  const json::Value written = json::parse(sandbox.read("a/b/Palewick/rules.json"));
+  const json::Value written = json::parse(files.readFile(deep / "rules.json"));
   EXPECT_EQ(written["schemaVersion"], 3);
   EXPECT_EQ(written["sites"], json::Value::array());
   EXPECT_EQ(written["daysOff"], json::Value::array());
   EXPECT_EQ(RulesJson::decodeSettings(written["newSiteDefaults"]), SiteSettings::forNewSites());
   EXPECT_EQ(RuleStore(deep, files, log).loadOrCreate(), created);
-  EXPECT_FALSE(fs::exists(deep / "rules.json.bak"));
+  EXPECT_FALSE(files.exists(deep / "rules.json.bak"));
 }
 
 TEST_F(RuleStoreTest, UnusableFilesAreRefusedAndLeftAsTheyAre) {
@@ -140,7 +126,7 @@ TEST_F(RuleStoreTest, UnusableFilesAreRefusedAndLeftAsTheyAre) {
 }
 
 TEST_F(RuleStoreTest, AFileThatCannotBeReadIsUnreadable) {
-  fs::create_directories(dataFolder() / "rules.json");  // a folder in its place
+  files.createFolder(dataFolder() / "rules.json");  // a folder in its place
   EXPECT_EQ(errorOfLoad<RuleStoreError>(), RuleStoreError::unreadable());
   EXPECT_THROW(store().loadOrCreate(), RuleStoreError);
 }
@@ -152,7 +138,7 @@ TEST_F(RuleStoreTest, VersionsZeroAndBelowAreBackedUpAndRefused) {
   };
   for (const Case& c : {Case{"v0-unsupported.json", 0}, Case{"v-1-unsupported.json", -1}}) {
     const std::string bytes = install(c.fixture);
-    sandbox.write("Palewick/rules.json.bak", "an earlier backup");
+    put("rules.json.bak", "an earlier backup");
     EXPECT_EQ(errorOfLoad<RuleStoreError>(), RuleStoreError::unsupportedSchema(c.version));
     EXPECT_EQ(backup(), bytes);
     EXPECT_EQ(rulesFile(), bytes);
@@ -161,8 +147,8 @@ TEST_F(RuleStoreTest, VersionsZeroAndBelowAreBackedUpAndRefused) {
 
 TEST_F(RuleStoreTest, AFailingBackupOfAnUnsupportedFileIsReportedAsTheFileError) {
   const std::string bytes = install("v0-unsupported.json");
-  files.failingWrites = {store().backupURL()};
-  EXPECT_EQ(errorOfLoad<FileError>(), FailingFileSystem::error("write", store().backupURL()));
+  failWritesOf(store().backupURL());
+  EXPECT_EQ(errorOfLoad<FileError>(), fullDisk(store().backupURL()));
   EXPECT_EQ(rulesFile(), bytes);
 }
 
@@ -207,8 +193,7 @@ TEST_F(RuleStoreTest, SaveWritesTheCanonicalFileAndDropsUnknownMembers) {
 
 // Ids written by hand in lower case still read; they are written back in upper case.
 TEST_F(RuleStoreTest, LowerCaseIdsAreReadAndWrittenBackInUpperCase) {
-  fs::create_directories(dataFolder());
-  sandbox.write("Palewick/rules.json", R"({"daysOff": [{"day": 1, "month": 5, "name": "May",
+  put("rules.json", R"({"daysOff": [{"day": 1, "month": 5, "name": "May",
       "id": "a1b2c3d4-0000-4000-8000-0000000000ff"}], "sites": [], "schemaVersion": 3,
       "newSiteDefaults": {"days": [], "stayGray": {"kind": "untilLeave"},
       "trigger": {"kind": "rightAway"}}})");
@@ -223,7 +208,7 @@ TEST_F(RuleStoreTest, SaveRefusesInvalidRulesWithoutCreatingOrChangingAnything) 
   rules.sites.push_back(
       SiteRule(Uuid::random(), "Not.Normal", true, SiteSettings(), SitePin::followSettings));
   EXPECT_THROW(store().save(rules), RuleError);
-  EXPECT_FALSE(fs::exists(dataFolder()));
+  EXPECT_FALSE(files.exists(dataFolder()));
 
   const std::string bytes = install("v3-valid.json");
   try {
@@ -237,13 +222,21 @@ TEST_F(RuleStoreTest, SaveRefusesInvalidRulesWithoutCreatingOrChangingAnything) 
 
 TEST_F(RuleStoreTest, SaveFailuresAreTheFileSystemsErrorsAndKeepTheOldFile) {
   const std::string bytes = install("v3-valid.json");
-  files.failingWrites = {store().fileURL()};
+  failWritesOf(store().fileURL());
   EXPECT_THROW(store().save(RuleSet::fresh()), FileError);
   EXPECT_EQ(rulesFile(), bytes);
 
-  files.failingWrites.clear();
-  files.failCreateFolder = true;
+  files.heal();
+  files.fail(Operation::createFolder);
   EXPECT_THROW(store().save(RuleSet::fresh()), FileError);
+  EXPECT_EQ(rulesFile(), bytes);
+}
+
+TEST_F(RuleStoreTest, ATextThatIsNotUtf8IsTheEncodersErrorAndKeepsTheOldFile) {
+  const std::string bytes = install("v3-valid.json");
+  RuleSet rules = store().load();
+  rules.daysOff[0].name = "Leap \xFF day";
+  EXPECT_THROW(store().save(rules), json::JsonError);
   EXPECT_EQ(rulesFile(), bytes);
 }
 
@@ -292,21 +285,64 @@ TEST_F(RuleStoreTest, AVersion1FileIsConvertedAndItsNotesLoggedAfterTheSave) {
 TEST_F(RuleStoreTest, AConversionWhoseWritesFailLeavesTheOldFileAndLogsNothing) {
   for (const char* fixture : {"v1-valid.json", "v2-valid.json"}) {
     const std::string bytes = install(fixture);
-    files.failingWrites = {store().backupURL()};
-    EXPECT_EQ(errorOfLoad<FileError>(), FailingFileSystem::error("write", store().backupURL()))
-        << fixture;
+    failWritesOf(store().backupURL());
+    EXPECT_EQ(errorOfLoad<FileError>(), fullDisk(store().backupURL())) << fixture;
     EXPECT_EQ(rulesFile(), bytes);
     EXPECT_FALSE(hasBackup());
 
-    files.failingWrites = {store().fileURL()};
-    EXPECT_EQ(errorOfLoad<FileError>(), FailingFileSystem::error("write", store().fileURL()))
-        << fixture;
+    failWritesOf(store().fileURL());
+    EXPECT_EQ(errorOfLoad<FileError>(), fullDisk(store().fileURL())) << fixture;
     EXPECT_EQ(rulesFile(), bytes);
     EXPECT_EQ(backup(), bytes);
-    fs::remove(dataFolder() / "rules.json.bak");
-    files.failingWrites.clear();
+    files.removeFile(dataFolder() / "rules.json.bak");
+    files.heal();
   }
   EXPECT_TRUE(log.lines().empty());
+}
+
+// Things in the place of "rules.json" that must not be read: a pipe that would block, a device
+// that never ends, a file above the limit. Each is an unreadable rules file, left in place.
+class RuleStoreOnDiskTest : public testing::SandboxTest {
+ protected:
+  LocalFileSystem files;
+  RecordingLog log;
+};
+
+TEST_F(RuleStoreOnDiskTest, WhatIsNoRegularFileWithinTheLimitIsUnreadableAndLeftInPlace) {
+  const std::function<void(const std::string&)> faults[] = {
+      [&](const std::string& name) { sandbox.makePipe(name); },
+      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
+      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
+  };
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const std::string folder = "data" + std::to_string(i);
+    fs::create_directory(sandbox / folder);
+    faults[i](folder + "/rules.json");
+    const unsigned mode = sandbox.mode(folder + "/rules.json");
+    RuleStore store(sandbox / folder, files, log);
+    try {
+      store.loadOrCreate();
+      ADD_FAILURE() << folder << " was read";
+    } catch (const RuleStoreError& error) {
+      EXPECT_EQ(error, RuleStoreError::unreadable()) << folder;
+    }
+    EXPECT_EQ(sandbox.mode(folder + "/rules.json"), mode) << folder;
+    EXPECT_FALSE(fs::exists(sandbox / folder / "rules.json.bak")) << folder;
+  }
+}
+
+TEST_F(RuleStoreOnDiskTest, TheDataFolderAndItsFilesAreTheOwnersOnly) {
+  RuleStore store(sandbox / "share" / "Palewick", files, log);
+  store.loadOrCreate();
+  EXPECT_EQ(sandbox.mode("share"), 0700u);
+  EXPECT_EQ(sandbox.mode("share/Palewick"), 0700u);
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json"), 0600u);
+
+  sandbox.write("share/Palewick/rules.json", testing::readFixture("Rules/v2-valid.json"));
+  fs::permissions(store.fileURL(), fs::perms(0644));
+  store.load();
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json"), 0600u);
+  EXPECT_EQ(sandbox.mode("share/Palewick/rules.json.bak"), 0600u);
 }
 
 class DataFolderTest : public testing::SandboxTest {

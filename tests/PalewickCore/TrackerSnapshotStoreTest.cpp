@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "Platform/Json.h"
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
 namespace {
 
 namespace fs = std::filesystem;
-using TrackerSnapshotStoreTest = testing::SandboxTest;
+class TrackerSnapshotStoreTest : public testing::SandboxTest {
+ protected:
+  LocalFileSystem files;
+};
 
 // The content of tests/Fixtures/Snapshot/good.json.
 TrackerSnapshot goodSnapshot() {
@@ -26,44 +31,27 @@ TrackerSnapshot goodSnapshot() {
   return snapshot;
 }
 
-// Local files, except that atomic writes fail as a full disk would make them.
-class FullDisk final : public FileSystem {
- public:
-  bool exists(const fs::path& path) const override { return local.exists(path); }
-  bool isFolder(const fs::path& path) const override { return local.isFolder(path); }
-  std::string readFile(const fs::path& path) const override { return local.readFile(path); }
-  void writeFileAtomically(const fs::path& path, std::string_view) override {
-    throw FileError("write", path, std::make_error_code(std::errc::no_space_on_device));
-  }
-  void createFolder(const fs::path& path) override { local.createFolder(path); }
-  void removeFile(const fs::path& path) override { local.removeFile(path); }
-  void moveFile(const fs::path& from, const fs::path& to) override { local.moveFile(from, to); }
-
- private:
-  LocalFileSystem local;
-};
-
 TEST_F(TrackerSnapshotStoreTest, FileLivesInTheDataFolderAsRunningJson) {
-  const TrackerSnapshotStore store(sandbox.path());
+  const TrackerSnapshotStore store(sandbox.path(), files);
   EXPECT_EQ(store.directory(), sandbox.path());
   EXPECT_EQ(store.fileURL(), sandbox / "running.json");
 }
 
 TEST_F(TrackerSnapshotStoreTest, SavedFileIsPrettyPrintedWithSortedKeys) {
-  const TrackerSnapshotStore store(sandbox.path());
+  const TrackerSnapshotStore store(sandbox.path(), files);
   store.save(goodSnapshot());
   EXPECT_EQ(sandbox.read("running.json"), testing::readFixture("Snapshot/good.json"));
 }
 
 TEST_F(TrackerSnapshotStoreTest, GoodFileLoadsAsItsSnapshot) {
   sandbox.write("running.json", testing::readFixture("Snapshot/good.json"));
-  EXPECT_EQ(TrackerSnapshotStore(sandbox.path()).load(), goodSnapshot());
+  EXPECT_EQ(TrackerSnapshotStore(sandbox.path(), files).load(), goodSnapshot());
 }
 
 TEST_F(TrackerSnapshotStoreTest, SnapshotWithoutSessionStartHasNoKeyAndLoadsWithoutIt) {
   TrackerSnapshot snapshot = goodSnapshot();
   snapshot.sessionStart.reset();
-  const TrackerSnapshotStore store(sandbox.path());
+  const TrackerSnapshotStore store(sandbox.path(), files);
   store.save(snapshot);
   const auto document = json::parse(sandbox.read("running.json"));
   EXPECT_FALSE(document.contains("sessionStart"));
@@ -77,7 +65,7 @@ TEST_F(TrackerSnapshotStoreTest, ReaderAcceptsAnyLayoutWholeNumbersNullSessionSt
   sandbox.write("running.json", R"({"sites": {"a.com": {"sessionSeconds": 5, "sessionOpens": 1.0,
       "opens": [10], "onScreen": [{"start": 1, "duration": 5, "note": "x"}], "more": [] }},
       "savedAt": 20, "schemaVersion": 1, "sessionStart": null, "writer": {"version": 9}})");
-  const auto loaded = TrackerSnapshotStore(sandbox.path()).load();
+  const auto loaded = TrackerSnapshotStore(sandbox.path(), files).load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->savedAt, Date(20));
   EXPECT_FALSE(loaded->sessionStart);
@@ -89,18 +77,31 @@ TEST_F(TrackerSnapshotStoreTest, IntervalWithNegativeDurationLoadsAsItStands) {
   sandbox.write("running.json", R"({"schemaVersion": 1, "savedAt": 0, "sites": {"a.com":
       {"opens": [], "onScreen": [{"start": 100, "duration": -30}], "sessionOpens": 0,
        "sessionSeconds": 0}}})");
-  const auto loaded = TrackerSnapshotStore(sandbox.path()).load();
+  const auto loaded = TrackerSnapshotStore(sandbox.path(), files).load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->sites.at("a.com").onScreen[0].duration(), -30);
 }
 
-class UnusableSnapshotFileTest : public testing::SandboxTest,
+// Saving what was loaded must never fail: an interval whose end is no finite number could
+// not be written again.
+TEST_F(TrackerSnapshotStoreTest, AnIntervalWithoutAFiniteEndIsPassedOverAndTheRestSavesAgain) {
+  sandbox.write("running.json", testing::readFixture("Snapshot/interval-without-finite-end.json"));
+  const TrackerSnapshotStore store(sandbox.path(), files);
+  const auto loaded = store.load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->sites.at("example.com").onScreen,
+            (std::vector<DateInterval>{{Date(763298000), Date(763298600.5)}}));
+  store.save(*loaded);
+  EXPECT_EQ(store.load(), loaded);
+}
+
+class UnusableSnapshotFileTest : public TrackerSnapshotStoreTest,
                                  public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnusableSnapshotFileTest, LoadsAsNothingAndStaysUntouched) {
   const std::string bytes = testing::readFixture(std::string("Snapshot/") + GetParam());
   sandbox.write("running.json", bytes);
-  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path()).load());
+  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path(), files).load());
   EXPECT_EQ(sandbox.read("running.json"), bytes);
   EXPECT_FALSE(TrackerSnapshotStore::decode(bytes));
 }
@@ -125,20 +126,38 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(TrackerSnapshotStoreTest, MissingFileOrAFolderInItsPlaceLoadsAsNothing) {
-  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path()).load());
-  EXPECT_FALSE(TrackerSnapshotStore(sandbox / "missing").load());
+  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path(), files).load());
+  EXPECT_FALSE(TrackerSnapshotStore(sandbox / "missing", files).load());
   fs::create_directory(sandbox / "running.json");
-  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path()).load());
+  EXPECT_FALSE(TrackerSnapshotStore(sandbox.path(), files).load());
+}
+
+// A pipe that would block, a device that never ends, a file above the limit: none is read.
+TEST_F(TrackerSnapshotStoreTest, WhatIsNoRegularFileWithinTheLimitLoadsAsNothing) {
+  const std::function<void(const std::string&)> faults[] = {
+      [&](const std::string& name) { sandbox.makePipe(name); },
+      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
+      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
+  };
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const std::string folder = "data" + std::to_string(i);
+    fs::create_directory(sandbox / folder);
+    faults[i](folder + "/running.json");
+    EXPECT_FALSE(TrackerSnapshotStore(sandbox / folder, files).load()) << folder;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(sandbox / folder / "running.json"))) << folder;
+  }
 }
 
 TEST_F(TrackerSnapshotStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhole) {
-  const TrackerSnapshotStore store(sandbox / "a" / "b");
+  const TrackerSnapshotStore store(sandbox / "a" / "b", files);
   store.save(goodSnapshot());
   TrackerSnapshot later = goodSnapshot();
   later.sites.erase("example.com");
   later.savedAt = Date(763301000);
   store.save(later);
   EXPECT_EQ(store.load(), later);
+  EXPECT_EQ(sandbox.mode("a"), 0700u);
+  EXPECT_EQ(sandbox.mode("a/b/running.json"), 0600u);
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sandbox / "a" / "b")) ++entries;
   EXPECT_EQ(entries, 1);
@@ -146,24 +165,33 @@ TEST_F(TrackerSnapshotStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhol
 
 TEST_F(TrackerSnapshotStoreTest, SaveFailuresAreThrownAndKeepTheOldFile) {
   sandbox.write("blocker", "a file where the folder should be");
-  EXPECT_THROW(TrackerSnapshotStore(sandbox / "blocker" / "data").save(goodSnapshot()), FileError);
+  EXPECT_THROW(TrackerSnapshotStore(sandbox / "blocker" / "data", files).save(goodSnapshot()),
+               FileError);
 
-  const TrackerSnapshotStore store(sandbox.path());
+  const TrackerSnapshotStore store(sandbox.path(), files);
   store.save(goodSnapshot());
   const std::string before = sandbox.read("running.json");
   TrackerSnapshot broken = goodSnapshot();
   broken.sites["example.com"].sessionSeconds = std::numeric_limits<double>::infinity();
   EXPECT_THROW(store.save(broken), json::JsonError);
   EXPECT_EQ(sandbox.read("running.json"), before);
+}
 
-  FullDisk fullDisk;
+TEST(TrackerSnapshotStoreFailureTest, AFailedWriteIsTheFileSystemsErrorAndKeepsTheOldFile) {
+  const fs::path folder = "/home/user/.local/share/Palewick";
+  FailingFileSystem memory;
+  memory.createFolder(folder);
+  memory.writeFileAtomically(folder / "running.json", "old");
+  memory.fail(FailingFileSystem::Operation::write, std::errc::no_space_on_device);
   try {
-    TrackerSnapshotStore(sandbox.path(), fullDisk).save(goodSnapshot());
+    TrackerSnapshotStore(folder, memory).save(goodSnapshot());
     FAIL() << "expected a FileError";
   } catch (const FileError& error) {
-    EXPECT_EQ(error.code(), std::make_error_code(std::errc::no_space_on_device));
+    EXPECT_EQ(error,
+              FailingFileSystem::error(FailingFileSystem::Operation::write, folder / "running.json",
+                                       std::errc::no_space_on_device));
   }
-  EXPECT_EQ(sandbox.read("running.json"), before);
+  EXPECT_EQ(memory.readFile(folder / "running.json"), "old");
 }
 
 }  // namespace

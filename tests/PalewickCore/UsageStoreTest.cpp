@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Json.h"
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 #include "Support/UsageHistoryPrinting.h"
 
@@ -22,42 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using Totals = UsageHistory::Totals;
 
-// The local file system with chosen operations failing, as a full disk or a locked file would.
-class FlakyFileSystem final : public FileSystem {
- public:
-  std::set<std::string> failing;  // "write", "createFolder", "remove", "move"
-
-  bool exists(const fs::path& path) const override { return local.exists(path); }
-  bool isFolder(const fs::path& path) const override { return local.isFolder(path); }
-  std::string readFile(const fs::path& path) const override { return local.readFile(path); }
-  void writeFileAtomically(const fs::path& path, std::string_view bytes) override {
-    failIf("write", path);
-    local.writeFileAtomically(path, bytes);
-  }
-  void createFolder(const fs::path& path) override {
-    failIf("createFolder", path);
-    local.createFolder(path);
-  }
-  void removeFile(const fs::path& path) override {
-    failIf("remove", path);
-    local.removeFile(path);
-  }
-  void moveFile(const fs::path& from, const fs::path& to) override {
-    failIf("move", from);
-    local.moveFile(from, to);
-  }
-
- private:
-  void failIf(const std::string& operation, const fs::path& path) const {
-    if (failing.contains(operation))
-      throw FileError(operation, path, {EIO, std::generic_category()});
-  }
-  LocalFileSystem local;
-};
-
 class UsageStoreTest : public testing::SandboxTest {
  protected:
-  UsageStore store{sandbox.path()};
+  LocalFileSystem files;
+  UsageStore store{sandbox.path(), files};
 
   void place(std::string_view fixture) const {
     sandbox.write("history.json", testing::readFixture("History/" + std::string(fixture)));
@@ -209,7 +179,7 @@ TEST_F(UsageStoreTest, TimePointsAndSecondsReadBackAsTheSameDoubles) {
 }
 
 TEST_F(UsageStoreTest, NoFileGivesAFreshHistoryAndCreatesNothing) {
-  const UsageStore elsewhere(sandbox / "not" / "there");
+  const UsageStore elsewhere(sandbox / "not" / "there", files);
   const auto loaded = elsewhere.load();
   EXPECT_EQ(loaded.history, UsageHistory());
   EXPECT_FALSE(loaded.setBrokenFileAside);
@@ -262,25 +232,69 @@ TEST_F(UsageStoreTest, AFileThatCannotBeReadIsPassedOnAsTheFileSystemsError) {
   EXPECT_FALSE(has("history.json.broken"));
 }
 
-TEST_F(UsageStoreTest, AFailureToSetAsideIsThrownAndLeavesTheFileInPlace) {
-  for (const char* operation : {"remove", "move"}) {
-    FlakyFileSystem files;
-    files.failing = {operation};
-    const UsageStore flaky(sandbox.path(), files);
-    place("empty.json");
-    sandbox.write("history.json.broken", "older broken file");
-    EXPECT_THROW(flaky.load(), FileError) << operation;
-    EXPECT_TRUE(has("history.json")) << operation;
+// A pipe that would block, a device that never ends, a file above the limit: none is read, and
+// each stays where it is as a file that cannot be read.
+TEST_F(UsageStoreTest, WhatIsNoRegularFileWithinTheLimitCannotBeReadAndStaysInPlace) {
+  const std::function<void(const std::string&)> faults[] = {
+      [&](const std::string& name) { sandbox.makePipe(name); },
+      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
+      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
+  };
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const std::string folder = "data" + std::to_string(i);
+    fs::create_directory(sandbox / folder);
+    faults[i](folder + "/history.json");
+    const UsageStore inFolder(sandbox / folder, files);
+    EXPECT_THROW(inFolder.load(), FileError) << folder;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(sandbox / folder / "history.json"))) << folder;
+    EXPECT_FALSE(has(folder + "/history.json.broken")) << folder;
+  }
+}
+
+TEST_F(UsageStoreTest, TheHistoryAndTheFileSetAsideAreTheOwnersOnly) {
+  store.save(sampleHistory());
+  EXPECT_EQ(sandbox.mode("history.json"), 0600u);
+  place("truncated.json");
+  fs::permissions(sandbox / "history.json", fs::perms(0644));
+  EXPECT_TRUE(store.load().setBrokenFileAside);
+  EXPECT_EQ(sandbox.mode("history.json.broken"), 0600u);
+}
+
+// Failures of the file system itself, with the files in memory.
+class FailingUsageStoreTest : public ::testing::Test {
+ protected:
+  using Operation = FailingFileSystem::Operation;
+
+  FailingUsageStoreTest() { memory.createFolder(folder); }
+  void put(std::string_view name, std::string_view bytes) {
+    memory.writeFileAtomically(folder / name, bytes);
+  }
+  bool has(std::string_view name) const { return memory.exists(folder / name); }
+  std::string read(std::string_view name) const { return memory.readFile(folder / name); }
+
+  const fs::path folder = "/home/user/.local/share/Palewick";
+  FailingFileSystem memory;
+  UsageStore store{folder, memory};
+};
+
+TEST_F(FailingUsageStoreTest, AFailureToReadOrSetAsideIsThrownAndLeavesTheFileInPlace) {
+  for (const Operation operation : {Operation::read, Operation::remove, Operation::move}) {
+    memory.heal();
+    put("history.json", "");
+    put("history.json.broken", "older broken file");
+    memory.fail(operation);
+    EXPECT_THROW(store.load(), FileError) << static_cast<int>(operation);
+    EXPECT_TRUE(has("history.json")) << static_cast<int>(operation);
   }
 }
 
 TEST_F(UsageStoreTest, SaveCreatesTheMissingDataFolderAndItsParents) {
-  const UsageStore nested(sandbox / "a" / "b" / "Palewick");
+  const UsageStore nested(sandbox / "a" / "b" / "Palewick", files);
   nested.save(sampleHistory());
   EXPECT_EQ(nested.load().history, sampleHistory());
 }
 
-TEST_F(UsageStoreTest, AFailedSaveLeavesTheOldFileWhole) {
+TEST_F(UsageStoreTest, ANumberThatIsNotFiniteIsTheEncodersErrorAndLeavesTheOldFileWhole) {
   store.save(sampleHistory());
   const std::string before = sandbox.read("history.json");
 
@@ -288,29 +302,44 @@ TEST_F(UsageStoreTest, AFailedSaveLeavesTheOldFileWhole) {
   notFinite.days["2024-11-24"].unobservedSeconds = std::numeric_limits<double>::infinity();
   EXPECT_THROW(store.save(notFinite), json::JsonError);
   EXPECT_EQ(sandbox.read("history.json"), before);
+}
 
-  for (const char* operation : {"createFolder", "write"}) {
-    FlakyFileSystem files;
-    files.failing = {operation};
-    EXPECT_THROW(UsageStore(sandbox.path(), files).save(UsageHistory()), FileError) << operation;
-    EXPECT_EQ(sandbox.read("history.json"), before) << operation;
+TEST_F(FailingUsageStoreTest, AFailedSaveIsTheFileSystemsErrorAndLeavesTheOldFileWhole) {
+  put("history.json", "old");
+  for (const Operation operation : {Operation::createFolder, Operation::write}) {
+    memory.heal();
+    memory.fail(operation, std::errc::no_space_on_device);
+    try {
+      store.save(UsageHistory());
+      ADD_FAILURE() << "saved";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.code(), std::make_error_code(std::errc::no_space_on_device));
+    }
+    EXPECT_EQ(read("history.json"), "old");
   }
 }
 
-TEST_F(UsageStoreTest, ClearRemovesBothFilesAndStopsAtTheFirstFailure) {
+TEST_F(UsageStoreTest, ClearRemovesBothFiles) {
   store.clear();  // neither file present
   store.save(sampleHistory());
   sandbox.write("history.json.broken", "broken");
   store.clear();
   EXPECT_FALSE(has("history.json"));
   EXPECT_FALSE(has("history.json.broken"));
+}
 
-  store.save(sampleHistory());
-  sandbox.write("history.json.broken", "broken");
-  FlakyFileSystem files;
-  files.failing = {"remove"};
-  EXPECT_THROW(UsageStore(sandbox.path(), files).clear(), FileError);
+TEST_F(FailingUsageStoreTest, ClearStopsAtTheFirstFailure) {
+  put("history.json", "{}");
+  put("history.json.broken", "broken");
+  memory.fail(Operation::remove, std::errc::io_error, folder / "history.json");
+  EXPECT_THROW(store.clear(), FileError);
   EXPECT_TRUE(has("history.json"));
+  EXPECT_TRUE(has("history.json.broken"));
+
+  memory.heal();
+  memory.fail(Operation::remove, std::errc::io_error, folder / "history.json.broken");
+  EXPECT_THROW(store.clear(), FileError);
+  EXPECT_FALSE(has("history.json"));
   EXPECT_TRUE(has("history.json.broken"));
 }
 

@@ -308,7 +308,7 @@ TEST(UsageSummaryTextTest, DateTextFollowsTheCalendarsLocaleZoneAndSystem) {
       {"Asia/Tokyo", "en_US", "gregorian", "Jan 6, 2027"},
       {"Europe/Berlin", "de_DE", "gregorian", "06.01.2027"},
       {"UTC", "en_GB", "gregorian", "5 Jan 2027"},
-      {"UTC", "en_US", "buddhist", "Jan 5, 2570"},
+      {"UTC", "en_US", "buddhist", "Jan 5, 2570 BE"},
   };
   for (const auto& c : cases) {
     const Calendar calendar = Calendar::make(c.zone, c.locale, c.kind);

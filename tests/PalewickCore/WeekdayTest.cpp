@@ -26,6 +26,15 @@ TEST(WeekdayTest, FromGivesTheWeekdayWhateverTheFirstDayOfTheWeek) {
   EXPECT_EQ(weekdayFrom(Date(1e300), us), std::nullopt);
 }
 
+TEST(WeekdayTest, CalendarNumbersOutsideOneToSevenNameNoDay) {
+  for (Weekday day : weekdayAllCases) {
+    EXPECT_EQ(weekdayFromCalendarNumber(calendarWeekdayNumber(day)), day);
+  }
+  EXPECT_EQ(weekdayFromCalendarNumber(1), Weekday::sunday);
+  EXPECT_EQ(weekdayFromCalendarNumber(7), Weekday::saturday);
+  for (int number : {0, 8, -1}) EXPECT_EQ(weekdayFromCalendarNumber(number), std::nullopt);
+}
+
 TEST(WeekdayTest, TheTimeZoneDecidesTheDay) {
   const Calendar tokyo = Calendar::make("Asia/Tokyo", "en_US_POSIX");
   const Calendar utc = Calendar::make("UTC", "en_US_POSIX");

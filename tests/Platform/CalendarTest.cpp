@@ -146,6 +146,37 @@ TEST(CalendarTest, TextsFollowLocaleAndTimeZone) {
   }
 }
 
+TEST(CalendarTest, DateTextsFollowTheCalendarsKind) {
+  // The locale's patterns for the kind, era included where the kind writes one; texts as ICU
+  // writes them for 2027-01-05.
+  struct Case {
+    const char* locale;
+    const char* kind;
+    const char* medium;
+    const char* longText;
+  };
+  const Case cases[] = {
+      {"en_US", "buddhist", "Jan 5, 2570 BE", "January 5, 2570 BE"},
+      {"de_DE", "buddhist", "05.01.2570 BE", "5. Januar 2570 BE"},
+      {"ja_JP", "japanese", "\u4ee4\u548c9\u5e741\u67085\u65e5",
+       "\u4ee4\u548c9\u5e741\u67085\u65e5"},
+      {"en_US", "japanese", "Jan 5, 9 Reiwa", "January 5, 9 Reiwa"},
+      {"en_US", "hebrew", "26 Tevet 5787", "26 Tevet 5787"},
+      {"en_US", "islamic", "Raj. 27, 1448 AH", "Rajab 27, 1448 AH"},
+      // A kind given overrides the one the locale would choose.
+      {"th_TH", "gregorian", "5 \u0e21.\u0e04. 2027", nullptr},
+      {"th_TH", "buddhist", "5 \u0e21.\u0e04. 2570", nullptr},
+  };
+  const Date moment = utc(2027, 1, 5, 12);
+  for (const auto& c : cases) {
+    const Calendar calendar = Calendar::make("UTC", c.locale, c.kind);
+    EXPECT_EQ(calendar.mediumDateText(moment), c.medium) << c.locale << " " << c.kind;
+    if (c.longText) {
+      EXPECT_EQ(calendar.longDateText(moment), c.longText) << c.locale;
+    }
+  }
+}
+
 TEST(CalendarTest, NonGregorianCalendarsCountTheirOwnYears) {
   const Calendar buddhist = Calendar::make("Asia/Bangkok", "th_TH", "buddhist");
   EXPECT_EQ(buddhist.kind(), "buddhist");
@@ -182,13 +213,28 @@ TEST(CalendarTest, CurrentCalendarReadsTimeZoneAndLocaleFromTheEnvironment) {
 
 TEST(CalendarTest, CopiesAreIndependent) {
   const Calendar original = Calendar::make("America/New_York", "en_US");
-  original.shortTimeText(utc(2025, 1, 1));  // builds a formatter that the copy clones
+  original.shortTimeText(utc(2025, 1, 1));  // builds a formatter that the copies share
   Calendar copy = original;
   copy = Calendar::make("Asia/Tokyo", "en_US");
   EXPECT_EQ(original.timeZoneId(), "America/New_York");
   EXPECT_EQ(original.shortTimeText(utc(2025, 1, 1, 17)), "12:00\u202fPM");
   const Calendar clone = original;
   EXPECT_EQ(clone.shortTimeText(utc(2025, 1, 1, 17)), "12:00\u202fPM");
+}
+
+TEST(CalendarTest, CopiesMadeBeforeAndAfterFormattingWriteTheSameTexts) {
+  const Calendar original = Calendar::make("America/New_York", "en_US", "buddhist");
+  const Calendar earlyCopy = original;     // builds its own formatters
+  const Date moment = utc(2027, 1, 6, 3);  // still the 5th in New York
+  EXPECT_EQ(original.mediumDateText(moment), "Jan 5, 2570 BE");
+  const Calendar lateCopy = original;  // shares the original's
+  // The copies' arithmetic and texts move only their own working calendar.
+  EXPECT_EQ(lateCopy.components(utc(2000, 6, 1))->year, 2543);
+  EXPECT_EQ(lateCopy.mediumDateText(utc(2000, 6, 1, 12)), "Jun 1, 2543 BE");
+  EXPECT_EQ(original.mediumDateText(moment), "Jan 5, 2570 BE");
+  EXPECT_EQ(earlyCopy.mediumDateText(moment), "Jan 5, 2570 BE");
+  EXPECT_EQ(lateCopy.shortTimeText(moment), "10:00\u202fPM");
+  EXPECT_EQ(earlyCopy.weekdayNames(), original.weekdayNames());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "Platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/MemoryFileSystem.h"
 #include "Support/Sandbox.h"
 
@@ -117,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Implementations, FileSystemContractTest,
     ::testing::Values(
         Implementation{"Local", [] { return std::make_unique<LocalFileSystem>(); }, true},
-        Implementation{"Memory", [] { return std::make_unique<MemoryFileSystem>(); }, false}),
+        Implementation{"Memory", [] { return std::make_unique<MemoryFileSystem>(); }, false},
+        // Until told to fail, it keeps the contract too.
+        Implementation{"Failing", [] { return std::make_unique<FailingFileSystem>(); }, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 using LocalFileSystemTest = testing::SandboxTest;
@@ -140,6 +145,124 @@ TEST_F(LocalFileSystemTest, NextWriteClearsTemporariesLeftByAnInterruptedOne) {
   EXPECT_FALSE(files.exists(sandbox / ("rules.json" + marker + "1A2B3C4D")));
   EXPECT_TRUE(files.exists(sandbox / ("history.json" + marker + "5E6F7A8B")));
   EXPECT_EQ(sandbox.read("rules.json"), "whole");
+}
+
+TEST_F(LocalFileSystemTest, ReadsOnlyRegularFilesUpToTheLimit) {
+  LocalFileSystem files;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::errc code;
+  };
+  const Case cases[] = {
+      // A pipe nobody writes to would block a plain open or read for ever.
+      {"pipe", [&] { sandbox.makePipe("pipe"); }, std::errc::invalid_argument},
+      // A device that never ends would fill memory.
+      {"zero", [&] { sandbox.makeLink("zero", "/dev/zero"); }, std::errc::invalid_argument},
+      {"large", [&] { sandbox.makeSparse("large", FileSystem::maxFileSize + 1); },
+       std::errc::file_too_large},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    try {
+      files.readFile(sandbox / c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.code(), std::make_error_code(c.code)) << c.name;
+      EXPECT_EQ(error.path(), sandbox / c.name);
+      EXPECT_EQ(std::string(error.what()).find("could not read \"" + (sandbox / c.name).string()),
+                0u)
+          << error.what();
+    }
+  }
+  sandbox.makeSparse("at-limit", FileSystem::maxFileSize);
+  EXPECT_EQ(files.readFile(sandbox / "at-limit").size(), FileSystem::maxFileSize);
+  sandbox.makeLink("link", sandbox / "at-limit");  // a link to a regular file is fine
+  EXPECT_EQ(files.readFile(sandbox / "link").size(), FileSystem::maxFileSize);
+}
+
+TEST_F(LocalFileSystemTest, RefusalsSaySoInASentence) {
+  LocalFileSystem files;
+  sandbox.makePipe("pipe");
+  sandbox.makeSparse("large", FileSystem::maxFileSize + 1);
+  const auto message = [&](const char* name) {
+    try {
+      files.readFile(sandbox / name);
+    } catch (const FileError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message("pipe"),
+            "could not read \"" + (sandbox / "pipe").string() + "\": it is not a regular file");
+  EXPECT_EQ(message("large"), "could not read \"" + (sandbox / "large").string() +
+                                  "\": it is larger than the 32 MiB a data file may hold");
+}
+
+TEST_F(LocalFileSystemTest, NewFoldersAndFilesAreTheOwnersOnlyAndExistingFoldersKeepTheirMode) {
+  LocalFileSystem files;
+  fs::permissions(sandbox.path(), fs::perms(0755));
+  files.createFolder(sandbox / "share" / "Palewick");
+  EXPECT_EQ(sandbox.mode("."), 0755u);
+  EXPECT_EQ(sandbox.mode("share"), 0700u);
+  EXPECT_EQ(sandbox.mode("share/Palewick"), 0700u);
+
+  fs::create_directory(sandbox / "open");
+  fs::permissions(sandbox / "open", fs::perms(0755));
+  files.createFolder(sandbox / "open");
+  EXPECT_EQ(sandbox.mode("open"), 0755u);
+
+  // A file an earlier version left readable by all is replaced by one of the owner's only.
+  sandbox.write("rules.json", "old");
+  fs::permissions(sandbox / "rules.json", fs::perms(0644));
+  files.writeFileAtomically(sandbox / "rules.json", "new");
+  EXPECT_EQ(sandbox.mode("rules.json"), 0600u);
+
+  sandbox.write("history.json", "unusable");
+  fs::permissions(sandbox / "history.json", fs::perms(0644));
+  files.moveFile(sandbox / "history.json", sandbox / "history.json.broken");
+  EXPECT_EQ(sandbox.mode("history.json.broken"), 0600u);
+  // A folder moved keeps its mode.
+  files.moveFile(sandbox / "open", sandbox / "moved");
+  EXPECT_EQ(sandbox.mode("moved"), 0755u);
+}
+
+// Two processes saving the same file over and over: neither's write may fail because the other
+// took its temporary file for one a crash left behind.
+TEST_F(LocalFileSystemTest, WritersInTwoProcessesNeverRemoveEachOthersTemporaryFile) {
+  const fs::path target = sandbox / "rules.json";
+  const std::string contents[2] = {std::string(100, 'a'), std::string(5000, 'b')};
+  pid_t children[2];
+  for (int which = 0; which < 2; ++which) {
+    children[which] = ::fork();
+    ASSERT_GE(children[which], 0);
+    if (children[which] == 0) {
+      LocalFileSystem files;
+      int failures = 0;
+      for (int round = 0; round < 300; ++round) {
+        try {
+          files.writeFileAtomically(target, contents[which]);
+        } catch (const FileError&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures > 255 ? 255 : failures);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes";
+  }
+  LocalFileSystem files;
+  const std::string last = files.readFile(target);
+  EXPECT_TRUE(last == contents[0] || last == contents[1]);
+  // The last write cleared whatever the other left; nothing else remains.
+  files.writeFileAtomically(target, contents[0]);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sandbox.path())) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace

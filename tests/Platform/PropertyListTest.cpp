@@ -128,5 +128,57 @@ TEST(PropertyListTest, DeepNestingIsReadUpToTheContainerLimitAndRefusedBeyond) {
   EXPECT_THROW(parse(nestedBinaryArrays(200000)), PropertyListError);
 }
 
+// Arrays each holding `references` references to the next, the last holding them to a string:
+// a few hundred bytes that the parser would expand to references^arrays values.
+std::string sharedBinaryArrays(int arrays, int references) {
+  std::string bytes = "bplist00";
+  std::string table;
+  for (int i = 0; i < arrays; ++i) {
+    table += static_cast<char>(bytes.size());
+    bytes += static_cast<char>(0xA0 | references);
+    bytes += std::string(static_cast<std::size_t>(references), static_cast<char>(i + 1));
+  }
+  table += static_cast<char>(bytes.size());
+  bytes +=
+      "\x5B"
+      "example.com";
+  const auto tableOffset = static_cast<char>(bytes.size());
+  bytes += table + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') +
+           static_cast<char>(arrays + 1) + std::string(8, '\0') + std::string(7, '\0') +
+           tableOffset;
+  return bytes;
+}
+
+TEST(PropertyListTest, SharedReferencesCountOnceForEveryPathToThemAndAreRefusedBeyondTheLimit) {
+  // 277 bytes standing for 14^14 values.
+  const std::string hostile = sharedBinaryArrays(14, 14);
+  ASSERT_EQ(hostile.size(), 277u);
+  EXPECT_THROW(parse(hostile), PropertyListError);
+  // 14^4 = 38416 strings and 2955 arrays: within the limit, read whole.
+  const Value fine = parse(sharedBinaryArrays(4, 14));
+  ASSERT_NE(fine.array(), nullptr);
+  EXPECT_EQ(fine.array()->size(), 14u);
+  EXPECT_EQ(fine.array()->back().array()->back().array()->back().array()->back(),
+            text("example.com"));
+  // 14^5 = 537824 strings: beyond it.
+  EXPECT_THROW(parse(sharedBinaryArrays(5, 14)), PropertyListError);
+}
+
+TEST(PropertyListTest, AReferenceBackIntoItsOwnContainerIsRefused) {
+  std::string cycle = sharedBinaryArrays(2, 1);
+  cycle[9] = '\x00';  // the second array refers to the first
+  EXPECT_THROW(parse(cycle), PropertyListError);
+}
+
+TEST(PropertyListTest, XmlOfMoreElementsThanTheLimitIsRefused) {
+  const auto strings = [](std::size_t count) {
+    std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+    for (std::size_t i = 0; i < count; ++i) bytes += "<string>a</string>";
+    return bytes + "</array></plist>";
+  };
+  EXPECT_EQ(parse(strings(maxValues - 2)).array()->size(), maxValues - 2);
+  EXPECT_THROW(parse(strings(maxValues - 1)), PropertyListError);
+}
+
 }  // namespace
 }  // namespace palewick::plist

@@ -35,6 +35,8 @@ TEST(UuidTest, ParsingRefusesAnythingButTheDashedForm) {
         " 0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4"}) {
     EXPECT_FALSE(Uuid::parse(text).has_value()) << text;
   }
+  // The length is right, but the text ends early for a reader of NUL-terminated texts.
+  EXPECT_FALSE(Uuid::parse(std::string("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4\0", 36)));
 }
 
 }  // namespace

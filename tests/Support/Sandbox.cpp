@@ -1,5 +1,8 @@
 #include "Support/Sandbox.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,6 +36,25 @@ std::string Sandbox::read(std::string_view name) const {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+void Sandbox::makePipe(std::string_view name) const {
+  if (::mkfifo((path_ / name).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+void Sandbox::makeLink(std::string_view name, const fs::path& target) const {
+  fs::create_symlink(target, path_ / name);
+}
+
+void Sandbox::makeSparse(std::string_view name, std::uintmax_t size) const {
+  write(name, "");
+  fs::resize_file(path_ / name, size);
+}
+
+unsigned Sandbox::mode(std::string_view name) const {
+  struct stat info {};
+  if (::lstat((path_ / name).c_str(), &info) != 0) throw std::runtime_error("lstat failed");
+  return info.st_mode & 07777;
 }
 
 fs::path fixturePath(std::string_view relative) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,14 @@ class Sandbox {
 
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
+
+  // Things that may lie where a data file is expected.
+  void makePipe(std::string_view name) const;
+  void makeLink(std::string_view name, const std::filesystem::path& target) const;
+  // A file of `size` zero bytes that takes no room on disk.
+  void makeSparse(std::string_view name, std::uintmax_t size) const;
+  // The permission bits of an entry.
+  unsigned mode(std::string_view name) const;
 
  private:
   std::filesystem::path path_;

@@ -26,6 +26,7 @@ std::string MemoryFileSystem::readFile(const fs::path& path) const {
   if (isFolder(path)) fail("read", path, std::errc::is_a_directory);
   const auto found = files_.find(normal(path));
   if (found == files_.end()) fail("read", path, std::errc::no_such_file_or_directory);
+  if (found->second.size() > maxFileSize) fail("read", path, std::errc::file_too_large);
   return found->second;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Sim/SimDesktop.h"
 #include "Platform/UI/HostingView.h"
 #include "UITestSupport.h"
 
@@ -99,6 +100,31 @@ TEST(ObservableTest, HostingViewRedrawsOnceForABurstAndReadsTheNewValues) {
   model.count = 4;
   main.runUntilIdle();
   EXPECT_EQ(host.redrawCount(), 3);
+}
+
+TEST(ObservableTest, OnTheSimulatedRunLoopABurstGivesOneRedrawAfterTheStores) {
+  SimDesktop desktop;
+  RunLoop& runLoop = desktop.addClient().services().runLoop;
+  const MainQueue mainQueue = [&](std::function<void()> work) {
+    runLoop.afterDelay(0, std::move(work));
+  };
+  Model model;
+  std::vector<int> seen;
+  HostingView host(
+      [&] {
+        seen.push_back(*model.count);
+        return text(std::to_string(*model.count));
+      },
+      mainQueue);
+  host.observe(model);
+  std::vector<int> delivered;
+  auto later = model.onChange(mainQueue, [&] { delivered.push_back(*model.count); });
+  model.count = 1;
+  model.count = 2;
+  EXPECT_EQ(host.redrawCount(), 1);  // nothing runs inside the assignments
+  desktop.settle();
+  EXPECT_EQ(seen, (std::vector<int>{0, 2}));
+  EXPECT_EQ(delivered, (std::vector<int>{2, 2}));  // one delivery per announcement
 }
 
 }  // namespace

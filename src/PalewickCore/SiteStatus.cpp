@@ -1,12 +1,11 @@
-// The one-line wording of what a listed rule shows now, for the settings sidebar, the "Right
-// now" line and the status menu. Fixed English fragments only; no text ends with a full stop.
+#include "PalewickCore/SiteStatus.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "PalewickCore/SiteStatus.h"
+#include "PalewickCore/Plural.h"
 
 namespace palewick {
 
@@ -15,11 +14,7 @@ namespace {
 // "4 of 10 minutes": the used count is capped at the limit, and the noun's plural follows the
 // limit, so a limit of 1 reads "1 of 1 open" however far it was passed.
 std::string usedOf(std::int64_t used, std::int64_t limit, std::string_view noun) {
-  std::string text = std::to_string(std::min(used, limit)) + " of " + std::to_string(limit);
-  text += ' ';
-  text += noun;
-  if (limit != 1) text += 's';
-  return text;
+  return std::to_string(std::min(used, limit)) + " of " + plural(limit, noun);
 }
 
 std::string_view periodWord(CountPeriod period) {

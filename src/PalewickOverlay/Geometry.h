@@ -1,0 +1,20 @@
+#pragma once
+
+// The flip between window-server coordinates (origin at the top-left corner of the primary
+// screen, y downwards) and window-frame coordinates (origin at its bottom-left corner, y
+// upwards). Reads the primary screen's height at every call. Main thread.
+
+#include "Platform/Rect.h"
+#include "Platform/WindowServer.h"
+
+namespace palewick {
+
+class Geometry {
+ public:
+  // The standardized rectangle with y = H - maxY, where H is the primary screen's height, or 0
+  // with no screen attached. Its own inverse for rectangles of non-negative size.
+  static Rect cocoa(const Rect& fromQuartz, const WindowServer& screens);
+  static Rect quartz(const Rect& fromCocoa, const WindowServer& screens);
+};
+
+}  // namespace palewick

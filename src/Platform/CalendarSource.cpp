@@ -1,0 +1,7 @@
+#include "Platform/CalendarSource.h"
+
+namespace palewick {
+
+Calendar SystemCalendarSource::current() const { return Calendar::current(environment_); }
+
+}  // namespace palewick

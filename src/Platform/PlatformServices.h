@@ -1,0 +1,30 @@
+#pragma once
+
+// The platform as one copy of the application sees it: one reference per facility, bound to
+// that copy (its process id, its run-loop tasks, its observers). Long-lived owners take it in
+// their constructors; it is never a global. The referenced objects outlive every holder.
+
+#include "Platform/CalendarSource.h"
+#include "Platform/Clock.h"
+#include "Platform/Environment.h"
+#include "Platform/FileSystem.h"
+#include "Platform/Log.h"
+#include "Platform/Notifications.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Workspace.h"
+
+namespace palewick {
+
+struct PlatformServices {
+  const Clock& clock;  // wall time
+  const Environment& environment;
+  FileSystem& files;
+  Log& log;  // the diagnostics stream, without a time prefix (see TimestampedLog)
+  RunLoop& runLoop;
+  const CalendarSource& calendar;
+  Workspace& workspace;
+  NotificationCenter& workspaceNotifications;
+  NotificationCenter& distributedNotifications;
+};
+
+}  // namespace palewick

@@ -1,0 +1,45 @@
+#include "Platform/Sim/SimClient.h"
+
+#include "Platform/Sim/SimDesktop.h"
+
+namespace palewick {
+
+// The client's standard error: each line goes to the transcript, tagged with the client.
+class SimClient::ClientLog final : public Log {
+ public:
+  ClientLog(SimDesktop& desktop, ClientId client) : desktop_(desktop), client_(client) {}
+  void line(std::string_view text) override {
+    desktop_.transcript().diagnostic(client_, desktop_.clocks().now(), desktop_.clocks().uptime(),
+                                     std::string(text));
+  }
+
+ private:
+  SimDesktop& desktop_;
+  ClientId client_;
+};
+
+SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProcess> process,
+                     std::map<std::string, std::string, std::less<>> variables)
+    : id_(id),
+      process_(std::move(process)),
+      environment_(desktop.clocks(), process_->processIdentifier(), std::move(variables)),
+      log_(std::make_unique<ClientLog>(desktop, id)),
+      runLoop_(desktop.runLoop().loopFor(id)),
+      workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
+      distributedNotifications_(desktop.distributedNotifications().centerFor(id)) {
+  services_ = std::make_unique<PlatformServices>(PlatformServices{
+      .clock = desktop.clocks(),
+      .environment = environment_,
+      .files = desktop.files(),
+      .log = *log_,
+      .runLoop = *runLoop_,
+      .calendar = desktop.clocks(),
+      .workspace = desktop.workspace(),
+      .workspaceNotifications = *workspaceNotifications_,
+      .distributedNotifications = *distributedNotifications_,
+  });
+}
+
+SimClient::~SimClient() = default;
+
+}  // namespace palewick

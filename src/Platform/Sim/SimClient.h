@@ -1,0 +1,58 @@
+#pragma once
+
+// One copy of the application over the simulated world: its own process (listed by the
+// workspace, accessory policy), environment, diagnostics, run-loop view and observers, bundled
+// as the PlatformServices it is built with. Created and owned by SimDesktop; main thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/PlatformServices.h"
+#include "Platform/Sim/SimEnvironment.h"
+#include "Platform/Sim/SimProcess.h"
+#include "Platform/Sim/SimTranscript.h"
+
+namespace palewick {
+
+class SimDesktop;
+
+class SimClient {
+ public:
+  struct Options {
+    std::optional<std::int32_t> pid;
+    std::string name = "Palewick";
+    std::optional<std::string> bundleIdentifier = "com.palewick.Palewick";
+    std::map<std::string, std::string, std::less<>> variables;  // beside the world's
+  };
+
+  SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProcess> process,
+            std::map<std::string, std::string, std::less<>> variables);
+  SimClient(const SimClient&) = delete;
+  SimClient& operator=(const SimClient&) = delete;
+  ~SimClient();
+
+  ClientId id() const { return id_; }
+  std::int32_t pid() const { return process_->processIdentifier(); }
+  const std::shared_ptr<SimProcess>& process() const { return process_; }
+  PlatformServices& services() { return *services_; }
+  SimEnvironment& environment() { return environment_; }
+
+  // Asked to terminate at power-off, before the client ends; the application shell sets it.
+  void setTerminationHandler(std::function<void()> handler) { terminate_ = std::move(handler); }
+  const std::function<void()>& terminationHandler() const { return terminate_; }
+
+ private:
+  class ClientLog;
+  ClientId id_;
+  std::shared_ptr<SimProcess> process_;
+  SimEnvironment environment_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<RunLoop> runLoop_;
+  std::unique_ptr<NotificationCenter> workspaceNotifications_;
+  std::unique_ptr<NotificationCenter> distributedNotifications_;
+  std::unique_ptr<PlatformServices> services_;
+  std::function<void()> terminate_;
+};
+
+}  // namespace palewick

@@ -1,0 +1,173 @@
+#include "Platform/Sim/SimRunLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace palewick {
+
+struct SimRunLoop::TimerState {
+  ClientId client;
+  double interval;
+  double origin;       // uptime when scheduled; tick n is due at origin + n * interval
+  std::uint64_t next;  // index of the next tick
+  RunLoop::Work tick;
+  bool valid = true;
+
+  double due(std::uint64_t index) const { return origin + static_cast<double>(index) * interval; }
+};
+
+namespace {
+
+bool later(const auto& a, const auto& b) {
+  if (a.due != b.due) return a.due > b.due;
+  return a.sequence > b.sequence;
+}
+
+class ClientRunLoop final : public RunLoop {
+ public:
+  ClientRunLoop(SimRunLoop& loop, ClientId client) : loop_(loop), client_(client) {}
+  void afterDelay(double seconds, Work work) override {
+    loop_.post(client_, seconds, std::move(work));
+  }
+  std::unique_ptr<Timer> scheduleRepeating(double interval, Work tick) override {
+    return loop_.scheduleRepeating(client_, interval, std::move(tick));
+  }
+
+ private:
+  SimRunLoop& loop_;
+  ClientId client_;
+};
+
+}  // namespace
+
+class SimRunLoop::TimerHandle final : public Timer {
+ public:
+  explicit TimerHandle(std::shared_ptr<TimerState> state) : state_(std::move(state)) {}
+  ~TimerHandle() override { invalidate(); }
+  void invalidate() override {
+    state_->valid = false;
+    state_->tick = nullptr;  // lets go of what the tick holds
+  }
+  bool isValid() const override { return state_->valid; }
+
+ private:
+  std::shared_ptr<TimerState> state_;
+};
+
+void SimRunLoop::push(Entry entry) {
+  entry.sequence = nextSequence_++;
+  queue_.push_back(std::move(entry));
+  std::push_heap(queue_.begin(), queue_.end(),
+                 [](const Entry& a, const Entry& b) { return later(a, b); });
+}
+
+void SimRunLoop::post(ClientId client, double delay, RunLoop::Work work) {
+  if (std::ranges::find(ended_, client) != ended_.end()) return;
+  push({clocks_.uptime() + std::max(delay, 0.0), 0, client, std::move(work), nullptr});
+}
+
+std::unique_ptr<Timer> SimRunLoop::scheduleRepeating(ClientId client, double interval,
+                                                     RunLoop::Work tick) {
+  if (!(interval > 0)) throw std::invalid_argument("a repeating timer needs a positive interval");
+  auto state = std::make_shared<TimerState>(
+      TimerState{client, interval, clocks_.uptime(), 1, std::move(tick)});
+  if (std::ranges::find(ended_, client) != ended_.end()) {
+    state->valid = false;
+  } else {
+    std::erase_if(timers_, [](const auto& timer) {
+      const auto alive = timer.lock();
+      return !alive || !alive->valid;
+    });
+    timers_.push_back(state);
+    push({state->due(1), 0, client, nullptr, state});
+  }
+  return std::make_unique<TimerHandle>(std::move(state));
+}
+
+std::unique_ptr<RunLoop> SimRunLoop::loopFor(ClientId client) {
+  return std::make_unique<ClientRunLoop>(*this, client);
+}
+
+bool SimRunLoop::runNext(double limit) {
+  const auto order = [](const Entry& a, const Entry& b) { return later(a, b); };
+  while (!queue_.empty() && queue_.front().due <= limit) {
+    std::pop_heap(queue_.begin(), queue_.end(), order);
+    Entry entry = std::move(queue_.back());
+    queue_.pop_back();
+    if (entry.timer && !entry.timer->valid) continue;
+    clocks_.runUntil(entry.due);  // overdue work leaves the clocks where they are
+    run(entry);
+    return true;
+  }
+  return false;
+}
+
+void SimRunLoop::run(Entry& entry) {
+  struct Scope {
+    SimRunLoop& loop;
+    ClientId saved;
+    ~Scope() {
+      loop.current_ = saved;
+      --loop.depth_;
+    }
+  } scope{*this, current_};
+  ++depth_;
+  current_ = entry.client;
+  ++tasksRun_;
+  if (!entry.timer) {
+    entry.work();
+    return;
+  }
+  auto& timer = *entry.timer;
+  const std::uint64_t fired = timer.next;
+  // Copied, so that a tick which invalidates its own timer finishes safely.
+  const RunLoop::Work tick = timer.tick;
+  if (tick) tick();
+  if (!timer.valid) return;
+  // The next tick keeps the phase: the first one after now, however late this one was.
+  const double elapsed = clocks_.uptime() - timer.origin;
+  std::uint64_t next =
+      std::max(fired + 1, static_cast<std::uint64_t>(std::floor(elapsed / timer.interval)) + 1);
+  while (timer.due(next) <= clocks_.uptime()) ++next;
+  timer.next = next;
+  push({timer.due(next), 0, timer.client, nullptr, entry.timer});
+}
+
+void SimRunLoop::advance(double seconds) {
+  const double target = clocks_.uptime() + std::max(seconds, 0.0);
+  while (runNext(std::max(target, clocks_.uptime()))) {
+  }
+  clocks_.runUntil(target);
+}
+
+void SimRunLoop::settle() {
+  while (runNext(clocks_.uptime())) {
+  }
+}
+
+void SimRunLoop::endClient(ClientId client) {
+  if (client == desktopClient) return;
+  if (std::ranges::find(ended_, client) == ended_.end()) ended_.push_back(client);
+  std::erase_if(queue_, [client](const Entry& entry) { return entry.client == client; });
+  std::make_heap(queue_.begin(), queue_.end(),
+                 [](const Entry& a, const Entry& b) { return later(a, b); });
+  for (const auto& weak : timers_) {
+    if (const auto timer = weak.lock(); timer && timer->client == client) {
+      timer->valid = false;
+      timer->tick = nullptr;
+    }
+  }
+}
+
+std::vector<double> SimRunLoop::liveTimers(ClientId client) const {
+  std::vector<double> intervals;
+  for (const auto& weak : timers_) {
+    if (const auto timer = weak.lock(); timer && timer->valid && timer->client == client) {
+      intervals.push_back(timer->interval);
+    }
+  }
+  return intervals;
+}
+
+}  // namespace palewick

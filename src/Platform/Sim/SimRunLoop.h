@@ -1,0 +1,82 @@
+#pragma once
+
+// The simulated main thread: one queue of due work for every client over the world, ordered by
+// due time on the awake clock, then by order of posting. Work runs only when the simulator
+// lets time pass (`advance`) or runs what is due (`settle`); before each task the clocks move to
+// its due time, so a task sees "now" as the moment it was due. Every task carries the client it
+// runs for. Owned by SimDesktop; main thread.
+//
+// Simulator's choices: a blocking platform call freezes the main thread while the clocks move
+// on (`block`); what fell due meanwhile then runs by due time, then posting order, and a late
+// repeating timer fires once and keeps its phase. A task queued for a client that has ended
+// never runs.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/RunLoop.h"
+#include "Platform/Sim/SimClocks.h"
+#include "Platform/Sim/SimTranscript.h"
+
+namespace palewick {
+
+class SimRunLoop {
+ public:
+  explicit SimRunLoop(SimClocks& clocks) : clocks_(clocks) {}
+  SimRunLoop(const SimRunLoop&) = delete;
+  SimRunLoop& operator=(const SimRunLoop&) = delete;
+
+  void post(ClientId client, double delay, RunLoop::Work work);
+  std::unique_ptr<Timer> scheduleRepeating(ClientId client, double interval, RunLoop::Work tick);
+
+  // The client's own view: everything it queues is tagged with it.
+  std::unique_ptr<RunLoop> loopFor(ClientId client);
+
+  // Lets `seconds` of awake time pass, running everything that falls due on the way (also work
+  // queued by that work), in order.
+  void advance(double seconds);
+  // Runs what is due now, including work it queues without delay; time stands still.
+  void settle();
+  // Called from inside a task for a synchronous platform call: the clocks move on by `seconds`
+  // while nothing runs. Outside a task it only moves the clocks.
+  void block(double seconds) { clocks_.advance(seconds); }
+
+  bool isRunning() const { return depth_ > 0; }
+  // The client of the running task; `desktopClient` between tasks.
+  ClientId currentClient() const { return current_; }
+
+  // Drops the client's queued work and stops its timers.
+  void endClient(ClientId client);
+
+  // The intervals of the client's live repeating timers, in order of scheduling.
+  std::vector<double> liveTimers(ClientId client) const;
+  std::size_t pendingCount() const { return queue_.size(); }
+  std::uint64_t tasksRun() const { return tasksRun_; }
+
+ private:
+  struct TimerState;
+  class TimerHandle;
+  struct Entry {
+    double due;
+    std::uint64_t sequence;
+    ClientId client;
+    RunLoop::Work work;
+    std::shared_ptr<TimerState> timer;
+  };
+  void push(Entry entry);
+  // Runs the first task due at or before `limit`; false when there is none.
+  bool runNext(double limit);
+  void run(Entry& entry);
+
+  SimClocks& clocks_;
+  std::vector<Entry> queue_;  // a heap, earliest first
+  std::vector<std::weak_ptr<TimerState>> timers_;
+  std::vector<ClientId> ended_;
+  std::uint64_t nextSequence_ = 0;
+  std::uint64_t tasksRun_ = 0;
+  int depth_ = 0;
+  ClientId current_ = desktopClient;
+};
+
+}  // namespace palewick

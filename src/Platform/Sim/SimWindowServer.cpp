@@ -1,0 +1,265 @@
+#include "Platform/Sim/SimWindowServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace palewick {
+
+std::optional<plist::Array> SimWindowServer::copyWindowInfo(std::uint32_t option,
+                                                            std::uint32_t relativeTo) const {
+  constexpr std::uint32_t modelled = optionOnScreenOnly | optionExcludeDesktopElements;
+  if (relativeTo != nullWindow || (option & ~modelled) != 0) return std::nullopt;
+  if (failingOptions_.contains(option)) return std::nullopt;
+  const bool onScreenOnly = (option & optionOnScreenOnly) != 0;
+  const bool withoutDesktop = (option & optionExcludeDesktopElements) != 0;
+  plist::Array list;
+  for (const Window& window : order_) {
+    if (onScreenOnly && !isOnScreen(window)) continue;
+    if (withoutDesktop && window.desktopElement) continue;
+    list.push_back(describe(window));
+  }
+  if (frontMostWithoutNumber_ && !list.empty()) {
+    if (auto* first = std::get_if<plist::Dictionary>(&list.front().content)) {
+      first->erase(std::string(WindowInfoKey::number));
+    }
+  }
+  return list;
+}
+
+plist::Value SimWindowServer::describe(const Window& window) const {
+  const auto fault = faults_.find(window.number);
+  if (fault != faults_.end() && fault->second.replacement) return *fault->second.replacement;
+  plist::Dictionary description{
+      {std::string(WindowInfoKey::number), plist::Value{std::int64_t{window.number}}},
+      {std::string(WindowInfoKey::ownerPID), plist::Value{std::int64_t{window.ownerPID}}},
+      {std::string(WindowInfoKey::layer), plist::Value{window.layer}},
+      {std::string(WindowInfoKey::bounds), plist::Value{dictionaryFromRect(window.bounds)}},
+      {std::string(WindowInfoKey::alpha), plist::Value{window.alpha}},
+  };
+  if (fault != faults_.end()) {
+    for (const auto& [key, value] : fault->second.keys) {
+      if (value) {
+        description.insert_or_assign(key, *value);
+      } else {
+        description.erase(key);
+      }
+    }
+  }
+  return plist::Value{std::move(description)};
+}
+
+bool SimWindowServer::isOnScreen(const Window& window) const {
+  return window.orderedIn && !window.minimized && !hiddenOwners_.contains(window.ownerPID) &&
+         (window.space == allSpaces || window.space == activeSpace_);
+}
+
+bool SimWindowServer::isOnScreen(WindowNumber number) const {
+  const Window* found = window(number);
+  return found != nullptr && isOnScreen(*found);
+}
+
+const SimWindowServer::Window* SimWindowServer::window(WindowNumber number) const {
+  const auto found = std::find_if(order_.begin(), order_.end(),
+                                  [&](const Window& w) { return w.number == number; });
+  return found == order_.end() ? nullptr : &*found;
+}
+
+SimWindowServer::Window* SimWindowServer::find(WindowNumber number) {
+  return const_cast<Window*>(std::as_const(*this).window(number));
+}
+
+std::vector<SimWindowServer::Window>::iterator SimWindowServer::frontOfLayer(std::int64_t layer) {
+  return std::find_if(order_.begin(), order_.end(),
+                      [&](const Window& w) { return w.layer <= layer; });
+}
+
+void SimWindowServer::report(Change change) const {
+  if (observer_) observer_(change);
+}
+
+SimWindowServer::WindowNumber SimWindowServer::open(const WindowSpec& spec) {
+  WindowNumber number = 0;
+  if (spec.number) {
+    number = *spec.number;
+    if (number == nullWindow || window(number) != nullptr) {
+      throw std::invalid_argument("window number " + std::to_string(number) + " is not free");
+    }
+  } else {
+    while (nextNumber_ == nullWindow || window(nextNumber_) != nullptr) ++nextNumber_;
+    number = nextNumber_++;
+  }
+  const Window made{.number = number,
+                    .ownerPID = spec.ownerPID,
+                    .layer = spec.layer,
+                    .alpha = spec.alpha,
+                    .bounds = spec.bounds,
+                    .space = spec.space,
+                    .minimized = spec.minimized,
+                    .orderedIn = spec.orderedIn,
+                    .desktopElement = spec.desktopElement};
+  order_.insert(frontOfLayer(spec.layer), made);
+  report({.kind = Change::Kind::opened, .window = number});
+  return number;
+}
+
+bool SimWindowServer::move(WindowNumber number, Point origin) {
+  Window* found = find(number);
+  if (found == nullptr) return false;
+  return setBounds(number, Rect(origin, found->bounds.size));
+}
+
+bool SimWindowServer::resize(WindowNumber number, Size size) {
+  Window* found = find(number);
+  if (found == nullptr) return false;
+  return setBounds(number, Rect(found->bounds.origin, size));
+}
+
+bool SimWindowServer::setBounds(WindowNumber number, const Rect& bounds) {
+  Window* found = find(number);
+  if (found == nullptr) return false;
+  // A NaN edge set again counts as unchanged.
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  const bool moved = !same(found->bounds.origin.x, bounds.origin.x) ||
+                     !same(found->bounds.origin.y, bounds.origin.y);
+  const bool resized = !same(found->bounds.size.width, bounds.size.width) ||
+                       !same(found->bounds.size.height, bounds.size.height);
+  found->bounds = bounds;
+  if (moved) report({.kind = Change::Kind::moved, .window = number});
+  if (resized) report({.kind = Change::Kind::resized, .window = number});
+  return moved || resized;
+}
+
+bool SimWindowServer::raise(WindowNumber number) {
+  const auto at = std::find_if(order_.begin(), order_.end(),
+                               [&](const Window& w) { return w.number == number; });
+  if (at == order_.end()) return false;
+  const auto front = frontOfLayer(at->layer);
+  if (front == at) return false;
+  std::rotate(front, at, at + 1);
+  report({.kind = Change::Kind::reordered, .window = number});
+  return true;
+}
+
+bool SimWindowServer::lower(WindowNumber number) {
+  const auto at = std::find_if(order_.begin(), order_.end(),
+                               [&](const Window& w) { return w.number == number; });
+  if (at == order_.end()) return false;
+  const std::int64_t layer = at->layer;
+  const auto back =
+      std::find_if(at + 1, order_.end(), [&](const Window& w) { return w.layer < layer; });
+  if (back == at + 1) return false;
+  std::rotate(at, at + 1, back);
+  report({.kind = Change::Kind::reordered, .window = number});
+  return true;
+}
+
+bool SimWindowServer::minimize(WindowNumber number) {
+  Window* found = find(number);
+  if (found == nullptr || found->minimized) return false;
+  found->minimized = true;
+  report({.kind = Change::Kind::minimized, .window = number});
+  return true;
+}
+
+bool SimWindowServer::restore(WindowNumber number) {
+  Window* found = find(number);
+  if (found == nullptr || !found->minimized) return false;
+  found->minimized = false;
+  report({.kind = Change::Kind::restored, .window = number});
+  return true;
+}
+
+bool SimWindowServer::orderOut(WindowNumber number) {
+  Window* found = find(number);
+  if (found == nullptr || !found->orderedIn) return false;
+  found->orderedIn = false;
+  report({.kind = Change::Kind::orderedOut, .window = number});
+  return true;
+}
+
+bool SimWindowServer::orderIn(WindowNumber number) {
+  Window* found = find(number);
+  if (found == nullptr || found->orderedIn) return false;
+  found->orderedIn = true;
+  report({.kind = Change::Kind::orderedIn, .window = number});
+  return true;
+}
+
+bool SimWindowServer::close(WindowNumber number) {
+  const auto at = std::find_if(order_.begin(), order_.end(),
+                               [&](const Window& w) { return w.number == number; });
+  if (at == order_.end()) return false;
+  order_.erase(at);
+  faults_.erase(number);
+  report({.kind = Change::Kind::closed, .window = number});
+  return true;
+}
+
+bool SimWindowServer::sendToSpace(WindowNumber number, SpaceID space) {
+  Window* found = find(number);
+  if (found == nullptr || found->space == space) return false;
+  found->space = space;
+  report({.kind = Change::Kind::sentToSpace, .window = number, .space = space});
+  return true;
+}
+
+bool SimWindowServer::setOwnerHidden(std::int32_t pid, bool hidden) {
+  const bool changed = hidden ? hiddenOwners_.insert(pid).second : hiddenOwners_.erase(pid) > 0;
+  if (changed) {
+    report({.kind = hidden ? Change::Kind::ownerHidden : Change::Kind::ownerShown, .pid = pid});
+  }
+  return changed;
+}
+
+bool SimWindowServer::setActiveSpace(SpaceID space) {
+  if (space == allSpaces || space == activeSpace_) return false;
+  activeSpace_ = space;
+  report({.kind = Change::Kind::spaceSwitched, .space = space});
+  return true;
+}
+
+void SimWindowServer::addScreen(const Rect& frame) {
+  screens_.push_back(frame);
+  report({.kind = Change::Kind::screensChanged});
+}
+
+bool SimWindowServer::removeScreen(std::size_t index) {
+  if (index >= screens_.size()) return false;
+  screens_.erase(screens_.begin() + static_cast<std::ptrdiff_t>(index));
+  report({.kind = Change::Kind::screensChanged});
+  return true;
+}
+
+void SimWindowServer::removeAllScreens() {
+  if (screens_.empty()) return;
+  screens_.clear();
+  report({.kind = Change::Kind::screensChanged});
+}
+
+void SimWindowServer::setDescriptionValue(WindowNumber number, std::string_view key,
+                                          plist::Value value) {
+  faults_[number].keys.insert_or_assign(std::string(key), std::move(value));
+}
+
+void SimWindowServer::removeDescriptionKey(WindowNumber number, std::string_view key) {
+  faults_[number].keys.insert_or_assign(std::string(key), std::nullopt);
+}
+
+void SimWindowServer::replaceDescription(WindowNumber number, plist::Value value) {
+  faults_[number].replacement = std::move(value);
+}
+
+void SimWindowServer::clearDescriptionFaults(WindowNumber number) { faults_.erase(number); }
+
+void SimWindowServer::setQueryFails(std::uint32_t option, bool fails) {
+  if (fails) {
+    failingOptions_.insert(option);
+  } else {
+    failingOptions_.erase(option);
+  }
+}
+
+}  // namespace palewick

@@ -1,0 +1,62 @@
+#pragma once
+
+// The simulated workspace's state: installed applications, listed processes in listing order,
+// the frontmost application and the addresses opened. It answers the Workspace interface for
+// every client; the desktop's actions (SimDesktop) change it, so it posts nothing itself. Owned
+// by SimDesktop; main thread.
+//
+// Simulator's choices: an application installed in two places is located at the first one;
+// when the frontmost application quits or hides, the one active most recently before it among
+// the listed, live, shown, regular ones becomes frontmost, or none.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/SimProcess.h"
+#include "Platform/Workspace.h"
+
+namespace palewick {
+
+class SimWorkspace final : public Workspace {
+ public:
+  std::vector<RunningApp> runningApplications() const override;
+  std::vector<RunningApp> runningApplications(std::string_view withBundleIdentifier) const override;
+  RunningApp frontmostApplication() const override { return frontmost_; }
+  std::optional<std::filesystem::path> urlForApplication(
+      std::string_view withBundleIdentifier) const override;
+  bool open(std::string_view address) override;
+
+  struct Installed {
+    std::string bundleIdentifier;
+    std::string name;
+    std::filesystem::path location;
+  };
+  void install(Installed application) { installed_.push_back(std::move(application)); }
+  const Installed* installed(std::string_view bundleIdentifier) const;
+
+  // Lists the process, last (or first when `listFirst`).
+  void list(std::shared_ptr<SimProcess> process, bool listFirst);
+  void unlist(const SimProcess& process);
+  // A process by pid among the listed ones: the live one, else a terminated one still listed;
+  // null when none.
+  std::shared_ptr<SimProcess> process(std::int32_t pid) const;
+  // A pid no listed process has, from 501 up.
+  std::int32_t unusedPid() const;
+
+  void setFrontmost(std::shared_ptr<SimProcess> process);
+  // The application that becomes frontmost when `leaving` stops being so; null when none.
+  std::shared_ptr<SimProcess> nextFrontmost(const SimProcess& leaving) const;
+
+  const std::vector<std::string>& opened() const { return opened_; }
+
+ private:
+  std::vector<Installed> installed_;
+  std::vector<std::shared_ptr<SimProcess>> listed_;
+  std::shared_ptr<SimProcess> frontmost_;
+  std::vector<std::weak_ptr<SimProcess>> activations_;  // most recent last
+  std::vector<std::string> opened_;
+};
+
+}  // namespace palewick

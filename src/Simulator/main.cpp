@@ -1,0 +1,10 @@
+// palewick-sim: runs a scenario on the simulated desktop and prints what happens.
+
+#include <iostream>
+
+#include "Platform/Sim/ScenarioProgram.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return palewick::runScenarioProgram(arguments, std::cin, std::cout, std::cerr);
+}
