@@ -14,22 +14,38 @@ using Number = SimWindowServer::WindowNumber;
 
 std::string kindName(Kind kind) {
   switch (kind) {
-    case Kind::opened: return "opened";
-    case Kind::moved: return "moved";
-    case Kind::resized: return "resized";
-    case Kind::reordered: return "reordered";
-    case Kind::minimized: return "minimized";
-    case Kind::restored: return "restored";
-    case Kind::orderedOut: return "orderedOut";
-    case Kind::orderedIn: return "orderedIn";
-    case Kind::closed: return "closed";
-    case Kind::sentToSpace: return "sentToSpace";
-    case Kind::ownerHidden: return "ownerHidden";
-    case Kind::ownerShown: return "ownerShown";
-    case Kind::spaceSwitched: return "spaceSwitched";
-    case Kind::screensChanged: return "screensChanged";
-    case Kind::tabChanged: return "tabChanged";
-    case Kind::titleChanged: return "titleChanged";
+    case Kind::opened:
+      return "opened";
+    case Kind::moved:
+      return "moved";
+    case Kind::resized:
+      return "resized";
+    case Kind::reordered:
+      return "reordered";
+    case Kind::minimized:
+      return "minimized";
+    case Kind::restored:
+      return "restored";
+    case Kind::orderedOut:
+      return "orderedOut";
+    case Kind::orderedIn:
+      return "orderedIn";
+    case Kind::closed:
+      return "closed";
+    case Kind::sentToSpace:
+      return "sentToSpace";
+    case Kind::ownerHidden:
+      return "ownerHidden";
+    case Kind::ownerShown:
+      return "ownerShown";
+    case Kind::spaceSwitched:
+      return "spaceSwitched";
+    case Kind::screensChanged:
+      return "screensChanged";
+    case Kind::tabChanged:
+      return "tabChanged";
+    case Kind::titleChanged:
+      return "titleChanged";
   }
   return "?";
 }
@@ -127,12 +143,11 @@ TEST(SimDesktopWindowsTest, WindowActionsChangeTheWindowsBeforeTheirNotification
          d.settle();
          d.unhide(chrome);
        },
-       {"ownerHidden", "DidHideApplication Google Chrome on screen: s1",
-        "ownerShown (hidden)", "DidUnhideApplication Google Chrome on screen: s1 c1 c2"}},
+       {"ownerHidden", "DidHideApplication Google Chrome on screen: s1", "ownerShown (hidden)",
+        "DidUnhideApplication Google Chrome on screen: s1 c1 c2"}},
       {"hiding the frontmost app passes activation on, raising the next app's windows",
        [](SimDesktop& d, std::int32_t, std::int32_t safari) { d.hide(safari); },
-       {"ownerHidden", "reordered c1", "reordered c2",
-        "DidHideApplication Safari on screen: c1 c2",
+       {"ownerHidden", "reordered c1", "reordered c2", "DidHideApplication Safari on screen: c1 c2",
         "DidActivateApplication Google Chrome on screen: c1 c2"}},
       {"quit closes the windows front-most first while the app is live",
        [](SimDesktop& d, std::int32_t chrome, std::int32_t) { d.quit(chrome); },
@@ -210,8 +225,9 @@ TEST(SimDesktopWindowsTest, EveryListenerGetsEachChangeUntilItsTokenGoes) {
     seen.push_back("first " + kindName(change.kind));
     second.reset();  // removed while the change is reported: it still is not called
   });
-  second = server.listen(
-      [&](const SimWindowServer::Change& change) { seen.push_back("second " + kindName(change.kind)); });
+  second = server.listen([&](const SimWindowServer::Change& change) {
+    seen.push_back("second " + kindName(change.kind));
+  });
   ObserverToken third;
   bool added = false;
   ObserverToken late = server.listen([&](const SimWindowServer::Change&) {
@@ -257,9 +273,10 @@ TEST(SimDesktopWindowsTest, WindowContentIsKeptAndItsChangesReportedOnce) {
   EXPECT_FALSE(server.setTitle(big, "Example"));
   EXPECT_FALSE(server.setTab(999, "https://example.com/"));
   using Change = SimWindowServer::Change;
-  EXPECT_EQ(changes, (std::vector<Change>{{.kind = Kind::tabChanged, .window = big, .pid = chrome},
-                                          {.kind = Kind::tabChanged, .window = big, .pid = chrome},
-                                          {.kind = Kind::titleChanged, .window = big, .pid = chrome}}));
+  EXPECT_EQ(changes,
+            (std::vector<Change>{{.kind = Kind::tabChanged, .window = big, .pid = chrome},
+                                 {.kind = Kind::tabChanged, .window = big, .pid = chrome},
+                                 {.kind = Kind::titleChanged, .window = big, .pid = chrome}}));
   EXPECT_EQ(server.window(big)->tab, std::nullopt);
   EXPECT_EQ(server.window(big)->title, "Example");
 }

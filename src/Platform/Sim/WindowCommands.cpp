@@ -96,55 +96,54 @@ plist::Value faultValue(const std::string& text) {
 }
 
 void addWindowActions(ScenarioCommands& commands) {
-  commands.add(
-      "window",
-      "A W at X,Y size WxH [tab URL|no-tab] [id N] [layer L] [alpha F] [space S|all] "
-      "[title \"T\"] [minimized] [ordered-out] [desktop-element]",
-      [](ScenarioReader& in) -> ScenarioAction {
-        const std::string app = in.alias("app");
-        const std::string alias = in.newAlias("window");
-        in.keyword("at");
-        const auto [x, y] = numberPair(in, ',', "a position such as 100,80");
-        in.keyword("size");
-        const auto [width, height] = numberPair(in, 'x', "a size such as 1200x800");
-        SimWindowServer::WindowSpec spec;
-        spec.bounds = Rect(x, y, width, height);
-        spec.name = alias;
-        spec.title = alias;
-        std::optional<SimWindowServer::SpaceID> space;
-        while (!in.atEnd()) {
-          const std::string option =
-              in.choice({"tab", "no-tab", "id", "layer", "alpha", "space", "title", "minimized",
-                         "ordered-out", "desktop-element"});
-          if (option == "tab") {
-            spec.tab = in.word("an address");
-          } else if (option == "no-tab") {
-            spec.tab.reset();
-          } else if (option == "id") {
-            spec.scriptID = in.integer("a script id");
-          } else if (option == "layer") {
-            spec.layer = in.integer("a layer number");
-          } else if (option == "alpha") {
-            spec.alpha = in.number("an alpha such as 0.5");
-          } else if (option == "space") {
-            space = spaceNumber(in, true);
-          } else if (option == "title") {
-            spec.title = in.text("a title in quotes");
-          } else if (option == "minimized") {
-            spec.minimized = true;
-          } else if (option == "ordered-out") {
-            spec.orderedIn = false;
-          } else {
-            spec.desktopElement = true;
-          }
-        }
-        return [=](ScenarioRun& run) mutable {
-          auto& server = run.desktop().windowServer();
-          spec.ownerPID = static_cast<std::int32_t>(run[app]);
-          spec.space = space.value_or(server.activeSpace());
-          run.bind(alias, server.open(spec));
-        };
-      });
+  commands.add("window",
+               "A W at X,Y size WxH [tab URL|no-tab] [id N] [layer L] [alpha F] [space S|all] "
+               "[title \"T\"] [minimized] [ordered-out] [desktop-element]",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::string app = in.alias("app");
+                 const std::string alias = in.newAlias("window");
+                 in.keyword("at");
+                 const auto [x, y] = numberPair(in, ',', "a position such as 100,80");
+                 in.keyword("size");
+                 const auto [width, height] = numberPair(in, 'x', "a size such as 1200x800");
+                 SimWindowServer::WindowSpec spec;
+                 spec.bounds = Rect(x, y, width, height);
+                 spec.name = alias;
+                 spec.title = alias;
+                 std::optional<SimWindowServer::SpaceID> space;
+                 while (!in.atEnd()) {
+                   const std::string option =
+                       in.choice({"tab", "no-tab", "id", "layer", "alpha", "space", "title",
+                                  "minimized", "ordered-out", "desktop-element"});
+                   if (option == "tab") {
+                     spec.tab = in.word("an address");
+                   } else if (option == "no-tab") {
+                     spec.tab.reset();
+                   } else if (option == "id") {
+                     spec.scriptID = in.integer("a script id");
+                   } else if (option == "layer") {
+                     spec.layer = in.integer("a layer number");
+                   } else if (option == "alpha") {
+                     spec.alpha = in.number("an alpha such as 0.5");
+                   } else if (option == "space") {
+                     space = spaceNumber(in, true);
+                   } else if (option == "title") {
+                     spec.title = in.text("a title in quotes");
+                   } else if (option == "minimized") {
+                     spec.minimized = true;
+                   } else if (option == "ordered-out") {
+                     spec.orderedIn = false;
+                   } else {
+                     spec.desktopElement = true;
+                   }
+                 }
+                 return [=](ScenarioRun& run) mutable {
+                   auto& server = run.desktop().windowServer();
+                   spec.ownerPID = static_cast<std::int32_t>(run[app]);
+                   spec.space = space.value_or(server.activeSpace());
+                   run.bind(alias, server.open(spec));
+                 };
+               });
   commands.add("tab", "W URL|no-tab", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("window");
     std::optional<std::string> address;
@@ -156,13 +155,13 @@ void addWindowActions(ScenarioCommands& commands) {
   commands.add("move", "W X,Y", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("window");
     const auto [x, y] = numberPair(in, ',', "a position such as 100,80");
-    return [=](ScenarioRun& run) {
-      run.desktop().windowServer().move(numberOf(run, alias), Point{x, y});
-    };
+    const Point to{x, y};
+    return [=](ScenarioRun& run) { run.desktop().windowServer().move(numberOf(run, alias), to); };
   });
   commands.add("drag", "W X,Y steps N", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("window");
     const auto [x, y] = numberPair(in, ',', "a position such as 100,80");
+    const Point to{x, y};
     in.keyword("steps");
     const auto* at = in.peek();
     const std::int64_t steps = in.integer("a number of steps");
@@ -175,24 +174,24 @@ void addWindowActions(ScenarioCommands& commands) {
       const Point from = window->bounds.origin;
       for (std::int64_t step = 1; step <= steps; ++step) {
         const double share = static_cast<double>(step) / static_cast<double>(steps);
-        server.move(number, Point{from.x + (x - from.x) * share, from.y + (y - from.y) * share});
+        server.move(number,
+                    Point{from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share});
       }
     };
   });
   commands.add("resize", "W WxH", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("window");
     const auto [width, height] = numberPair(in, 'x', "a size such as 1200x800");
-    return [=](ScenarioRun& run) {
-      run.desktop().windowServer().resize(numberOf(run, alias), Size{width, height});
-    };
+    const Size size{width, height};
+    return
+        [=](ScenarioRun& run) { run.desktop().windowServer().resize(numberOf(run, alias), size); };
   });
   const auto onWindow = [&commands](const char* name,
                                     bool (SimWindowServer::*action)(WindowNumber)) {
     commands.add(name, "W", [action](ScenarioReader& in) -> ScenarioAction {
       const std::string alias = in.alias("window");
-      return [=](ScenarioRun& run) {
-        (run.desktop().windowServer().*action)(numberOf(run, alias));
-      };
+      return
+          [=](ScenarioRun& run) { (run.desktop().windowServer().*action)(numberOf(run, alias)); };
     });
   };
   onWindow("raise", &SimWindowServer::raise);
@@ -242,54 +241,55 @@ void addScreenCommands(ScenarioCommands& commands) {
 }
 
 void addFaultCommands(ScenarioCommands& commands) {
-  commands.add(
-      "wsinfo", "W drop KEY|KEY=V|not-dictionary|clear (KEY may be kCGWindowBounds.Height)",
-      [](ScenarioReader& in) -> ScenarioAction {
-        const std::string alias = in.alias("window");
-        const auto* at = in.peek();
-        std::string key;
-        std::optional<std::string> value;
-        bool drop = false, notDictionary = false, clear = false;
-        if (in.accept("drop")) {
-          drop = true;
-          key = in.word("a description key");
-        } else if (in.accept("not-dictionary")) {
-          notDictionary = true;
-        } else if (in.accept("clear")) {
-          clear = true;
-        } else {
-          const std::string assignment = in.word("`drop KEY`, `KEY=V`, `not-dictionary` or `clear`");
-          const auto equals = assignment.find('=');
-          if (equals == std::string::npos || equals == 0) in.failAt(at, "KEY=V");
-          key = assignment.substr(0, equals);
-          value = assignment.substr(equals + 1);
-        }
-        // "kCGWindowBounds.Height": a key inside the bounds dictionary.
-        std::optional<std::string> boundsKey;
-        const std::string boundsPrefix = std::string(WindowInfoKey::bounds) + ".";
-        if (key.starts_with(boundsPrefix)) boundsKey = key.substr(boundsPrefix.size());
-        return [=](ScenarioRun& run) {
-          auto& server = run.desktop().windowServer();
-          const WindowNumber number = numberOf(run, alias);
-          if (clear) return server.clearDescriptionFaults(number);
-          if (notDictionary) return server.replaceDescription(number, plist::Value{alias});
-          if (boundsKey) {
-            const auto* window = server.window(number);
-            if (window == nullptr) return;
-            // The bounds as they are now, with the one key changed.
-            plist::Dictionary bounds = dictionaryFromRect(window->bounds);
-            if (drop) {
-              bounds.erase(*boundsKey);
-            } else {
-              bounds.insert_or_assign(*boundsKey, faultValue(*value));
-            }
-            return server.setDescriptionValue(number, WindowInfoKey::bounds,
-                                              plist::Value{std::move(bounds)});
-          }
-          if (drop) return server.removeDescriptionKey(number, key);
-          server.setDescriptionValue(number, key, faultValue(*value));
-        };
-      });
+  commands.add("wsinfo",
+               "W drop KEY|KEY=V|not-dictionary|clear (KEY may be kCGWindowBounds.Height)",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::string alias = in.alias("window");
+                 const auto* at = in.peek();
+                 std::string key;
+                 std::optional<std::string> value;
+                 bool drop = false, notDictionary = false, clear = false;
+                 if (in.accept("drop")) {
+                   drop = true;
+                   key = in.word("a description key");
+                 } else if (in.accept("not-dictionary")) {
+                   notDictionary = true;
+                 } else if (in.accept("clear")) {
+                   clear = true;
+                 } else {
+                   const std::string assignment =
+                       in.word("`drop KEY`, `KEY=V`, `not-dictionary` or `clear`");
+                   const auto equals = assignment.find('=');
+                   if (equals == std::string::npos || equals == 0) in.failAt(at, "KEY=V");
+                   key = assignment.substr(0, equals);
+                   value = assignment.substr(equals + 1);
+                 }
+                 // "kCGWindowBounds.Height": a key inside the bounds dictionary.
+                 std::optional<std::string> boundsKey;
+                 const std::string boundsPrefix = std::string(WindowInfoKey::bounds) + ".";
+                 if (key.starts_with(boundsPrefix)) boundsKey = key.substr(boundsPrefix.size());
+                 return [=](ScenarioRun& run) {
+                   auto& server = run.desktop().windowServer();
+                   const WindowNumber number = numberOf(run, alias);
+                   if (clear) return server.clearDescriptionFaults(number);
+                   if (notDictionary) return server.replaceDescription(number, plist::Value{alias});
+                   if (boundsKey) {
+                     const auto* window = server.window(number);
+                     if (window == nullptr) return;
+                     // The bounds as they are now, with the one key changed.
+                     plist::Dictionary bounds = dictionaryFromRect(window->bounds);
+                     if (drop) {
+                       bounds.erase(*boundsKey);
+                     } else {
+                       bounds.insert_or_assign(*boundsKey, faultValue(*value));
+                     }
+                     return server.setDescriptionValue(number, WindowInfoKey::bounds,
+                                                       plist::Value{std::move(bounds)});
+                   }
+                   if (drop) return server.removeDescriptionKey(number, key);
+                   server.setDescriptionValue(number, key, faultValue(*value));
+                 };
+               });
   commands.add("wsinfo query-fails", "17|16|0|1 [off]", [](ScenarioReader& in) -> ScenarioAction {
     const std::string option = in.choice({"17", "16", "1", "0"});
     const bool fails = !in.accept("off");
@@ -300,9 +300,8 @@ void addFaultCommands(ScenarioCommands& commands) {
   });
   commands.add("wsinfo front-without-number", "[off]", [](ScenarioReader& in) -> ScenarioAction {
     const bool on = !in.accept("off");
-    return [=](ScenarioRun& run) {
-      run.desktop().windowServer().setFrontMostEntryWithoutNumber(on);
-    };
+    return
+        [=](ScenarioRun& run) { run.desktop().windowServer().setFrontMostEntryWithoutNumber(on); };
   });
 }
 
@@ -368,6 +367,25 @@ void addWindowChecks(ScenarioCommands& commands) {
       if (window->tab != address) run.fail(window->tab.value_or("no tab"));
     };
   });
+  commands.add(
+      "expect wsinfo", "17|16|1|0 entries N|nothing", [](ScenarioReader& in) -> ScenarioAction {
+        const auto option =
+            static_cast<std::uint32_t>(std::stoul(in.choice({"17", "16", "1", "0"})));
+        std::optional<std::int64_t> entries;
+        if (!in.accept("nothing")) {
+          in.keyword("entries");
+          entries = in.integer("a number of entries");
+        }
+        return [=](ScenarioRun& run) {
+          const auto list =
+              run.desktop().windowServer().copyWindowInfo(option, WindowServer::nullWindow);
+          const std::string seen = list ? std::to_string(list->size()) + " entries" : "nothing";
+          if (!list.has_value() != !entries.has_value() ||
+              (list && static_cast<std::int64_t>(list->size()) != *entries)) {
+            run.fail(seen);
+          }
+        };
+      });
   commands.add("expect screens", "N", [](ScenarioReader& in) -> ScenarioAction {
     const std::int64_t count = in.integer("a number of screens");
     return [=](ScenarioRun& run) {
