@@ -1,7 +1,9 @@
 // The scenario commands and checks of windows, Spaces and screens, and the faults of the window
 // lists. Positions and sizes are window-server coordinates (origin at the top-left corner of
 // the primary screen, y downwards); screens are given as window frames (origin at the
-// bottom-left corner of the primary screen, y upwards).
+// bottom-left corner of the primary screen, y upwards). A window made by `window` is named and,
+// unless given a title, titled by its alias; it opens on the active Space unless given one,
+// without a tab unless given one, at the front of its layer (its app is not activated).
 
 #include <charconv>
 #include <cmath>
