@@ -16,6 +16,7 @@
 #include "Platform/RunLoop.h"
 #include "Platform/Updater.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
 namespace palewick {
@@ -30,6 +31,7 @@ struct PlatformServices {
   Workspace& workspace;
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
+  const WindowServer& windowServer;  // every application's windows and the screens
   // The application shell's services: its own defaults domain, its bundle, its login item, the
   // software-update controller and the locks between copies.
   UserDefaults& defaults;

@@ -51,5 +51,7 @@ void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
 // The shell services' commands and checks (defaults, login item, updater) and `reboot`.
 void addShellCommands(ScenarioCommands& commands);
+// Windows, Spaces, screens, window-list faults and the window checks.
+void addWindowCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

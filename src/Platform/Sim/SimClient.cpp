@@ -42,6 +42,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .workspace = desktop.workspace(),
       .workspaceNotifications = *workspaceNotifications_,
       .distributedNotifications = *distributedNotifications_,
+      .windowServer = desktop.windowServer(),
       .defaults = shell_.defaults(),
       .mainBundle = shell_.mainBundle(),
       .loginItems = shell_.loginItems(),

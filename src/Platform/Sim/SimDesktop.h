@@ -18,6 +18,8 @@
 // - system sleep: ScreensDidSleep is delivered before the wall clock jumps, ScreensDidWake after.
 // - power-off: WillPowerOff; 0.5 s later every client is asked to terminate and then ends.
 // - reboot: clients end first, then the other processes quit in listing order, unlisted at once.
+// - Space switch: the window server's on-screen sets change first, then ActiveSpaceDidChange;
+//   switching to the active Space posts nothing.
 
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "Platform/Sim/SimRunLoop.h"
 #include "Platform/Sim/SimShellServices.h"
 #include "Platform/Sim/SimTranscript.h"
+#include "Platform/Sim/SimWindowServer.h"
 #include "Platform/Sim/SimWorkspace.h"
 
 namespace palewick {
@@ -55,6 +58,8 @@ class SimDesktop {
   MemoryFileSystem& files() { return files_; }
   // Defaults, file locks and login items, which outlive every client.
   SimShellServices& shell() { return shell_; }
+  // The window server, the first component: it acts on an app's windows before the others.
+  SimWindowServer& windowServer() { return *windowServer_; }
   // Variables every client starts with (HOME is "/Users/user").
   std::map<std::string, std::string, std::less<>>& variables() { return variables_; }
 
@@ -107,6 +112,9 @@ class SimDesktop {
   void hide(std::int32_t pid);
   void unhide(std::int32_t pid);
 
+  // Windows: the user switches to another Space.
+  void switchSpace(SimWindowServer::SpaceID space);
+
   // Session.
   void displaysSleep();
   void displaysWake();
@@ -147,6 +155,7 @@ class SimDesktop {
   SimShellServices shell_{files_};
   std::map<std::string, std::string, std::less<>> variables_{{"HOME", "/Users/user"}};
   std::vector<std::unique_ptr<DesktopComponent>> components_;
+  SimWindowServer* windowServer_ = nullptr;
   std::map<ClientId, std::unique_ptr<SimClient>> clients_;
   ClientId nextClient_ = 1;
 };
