@@ -146,6 +146,8 @@ TEST_F(SimShellServicesTest, ARebootEndsEveryProcessAndStartsTheUptimeAgainKeepi
   SimDesktop::Launch launch;
   launch.bundleIdentifier = "com.apple.Safari";
   const auto safari = desktop.launch(launch);
+  const auto window = desktop.windowServer().open(
+      {.ownerPID = safari->processIdentifier(), .bounds = Rect{{0, 0}, {800, 600}}});
   SimClient& copy = desktop.addClient();
   bool terminated = false;
   copy.setTerminationHandler([&terminated] { terminated = true; });
@@ -163,6 +165,7 @@ TEST_F(SimShellServicesTest, ARebootEndsEveryProcessAndStartsTheUptimeAgainKeepi
   EXPECT_FALSE(terminated) << "a reboot does not ask";
   EXPECT_TRUE(desktop.clients().empty());
   EXPECT_TRUE(safari->isTerminated());
+  EXPECT_EQ(desktop.windowServer().window(window), nullptr) << "its windows closed";
   EXPECT_EQ(desktop.clocks().bootTime(), rebootedAt);
   EXPECT_EQ(desktop.clocks().uptime(), 0);
 
