@@ -49,5 +49,7 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// Application bundles and web apps on the simulated disk (Sim/AppBundleCommands.cpp).
+void addAppBundleCommands(ScenarioCommands& commands);
 
 }  // namespace palewick
