@@ -46,7 +46,8 @@ std::optional<std::string> WebAppHosts::read(std::string_view bundleID,
 std::optional<std::string> WebAppHosts::host(const fs::path& inBundle) const {
   const fs::path contents = inBundle / "Contents";
   try {
-    if (auto found = WebAppStart::host(plist::parseDictionary(files_.readFile(contents / "Info.plist")))) {
+    if (auto found =
+            WebAppStart::host(plist::parseDictionary(files_.readFile(contents / "Info.plist")))) {
       return found;
     }
   } catch (const FileError&) {

@@ -99,9 +99,8 @@ TEST_F(AppMonitorTest, RunningListsLiveCoveredAppsOnly) {
 
   monitor.setRules(RuleSet::fresh());
   EXPECT_TRUE(monitor.running().empty());
-  const std::vector<StackedWindow> stack = {{.number = 7,
-                                             .ownerPID = notes->processIdentifier(),
-                                             .bounds = Rect(0, 0, 500, 500)}};
+  const std::vector<StackedWindow> stack = {
+      {.number = 7, .ownerPID = notes->processIdentifier(), .bounds = Rect(0, 0, 500, 500)}};
   EXPECT_TRUE(monitor.windows(stack, SimWindowServer()).empty());
 }
 
@@ -109,7 +108,8 @@ TEST_F(AppMonitorTest, ChangeTextsForListedAppsOnly) {
   monitor.start();
   EXPECT_EQ(changes(), std::vector<std::string>{});
   const auto editor = launch("com.example.Editor", false);
-  EXPECT_EQ(changes(), (std::vector<std::string>{"a listed app opened", "a listed app became active"}));
+  EXPECT_EQ(changes(),
+            (std::vector<std::string>{"a listed app opened", "a listed app became active"}));
   const auto other = launch("com.example.Other", false);
   EXPECT_EQ(changes(), std::vector<std::string>{});
   EXPECT_EQ(monitor.lastUsed(), other);
@@ -117,10 +117,12 @@ TEST_F(AppMonitorTest, ChangeTextsForListedAppsOnly) {
   desktop.unhide(editor->processIdentifier());
   desktop.activate(editor->processIdentifier());
   desktop.quit(editor->processIdentifier());
-  EXPECT_EQ(changes(), (std::vector<std::string>{"a listed app was hidden", "a listed app was shown",
-                                                 "a listed app became active", "a listed app quit"}));
+  EXPECT_EQ(changes(),
+            (std::vector<std::string>{"a listed app was hidden", "a listed app was shown",
+                                      "a listed app became active", "a listed app quit"}));
   // A notification without an application is passed over.
-  desktop.workspaceNotifications().post({std::string(NotificationName::didLaunchApplication), nullptr});
+  desktop.workspaceNotifications().post(
+      {std::string(NotificationName::didLaunchApplication), nullptr});
   EXPECT_EQ(changes(), std::vector<std::string>{});
   // The quit passed activation on; the app used last stays when it quits too.
   EXPECT_EQ(monitor.lastUsed(), other);
@@ -214,12 +216,18 @@ TEST_F(AppMonitorTest, WindowsOfListedAppsPassTheSizeLayerAndAlphaFilter) {
       {"50 by 50", {.number = 1, .ownerPID = pid, .bounds = Rect(10, 20, 50, 50)}, true},
       {"49.9 wide", {.number = 2, .ownerPID = pid, .bounds = Rect(10, 20, 49.9, 50)}, false},
       {"49.9 high", {.number = 3, .ownerPID = pid, .bounds = Rect(10, 20, 50, 49.9)}, false},
-      {"negative width, standardized", {.number = 4, .ownerPID = pid, .bounds = Rect(100, 20, -60, 80)}, true},
+      {"negative width, standardized",
+       {.number = 4, .ownerPID = pid, .bounds = Rect(100, 20, -60, 80)},
+       true},
       {"width no number", {.number = 5, .ownerPID = pid, .bounds = Rect(0, 0, nan, 80)}, false},
       {"alpha 0", {.number = 6, .ownerPID = pid, .alpha = 0, .bounds = Rect(0, 0, 80, 80)}, false},
       {"faint", {.number = 7, .ownerPID = pid, .alpha = 0.01, .bounds = Rect(0, 0, 80, 80)}, true},
-      {"floating layer", {.number = 8, .ownerPID = pid, .layer = 3, .bounds = Rect(0, 0, 80, 80)}, false},
-      {"unlisted owner", {.number = 9, .ownerPID = other->processIdentifier(), .bounds = Rect(0, 0, 80, 80)}, false},
+      {"floating layer",
+       {.number = 8, .ownerPID = pid, .layer = 3, .bounds = Rect(0, 0, 80, 80)},
+       false},
+      {"unlisted owner",
+       {.number = 9, .ownerPID = other->processIdentifier(), .bounds = Rect(0, 0, 80, 80)},
+       false},
   };
   SimWindowServer server;
   server.addScreen(Rect(0, 0, 1000, 800));
@@ -235,7 +243,8 @@ TEST_F(AppMonitorTest, WindowsOfListedAppsPassTheSizeLayerAndAlphaFilter) {
   ASSERT_EQ(found.size(), 2U);
   EXPECT_EQ(found[0].key, (WindowKey{"com.example.Editor", 7}));
   EXPECT_EQ(found[1].key, (WindowKey{"com.example.Editor", 1}));
-  EXPECT_EQ(found[1].screenWindow, (ForeignWindow{.number = 1, .frame = Rect(10, 730, 50, 50), .isOnScreen = true}));
+  EXPECT_EQ(found[1].screenWindow,
+            (ForeignWindow{.number = 1, .frame = Rect(10, 730, 50, 50), .isOnScreen = true}));
   EXPECT_EQ(found[0].host, "app:com.example.Editor");
 }
 

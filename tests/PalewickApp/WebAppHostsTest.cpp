@@ -76,8 +76,8 @@ TEST_F(WebAppHostsTest, AppsThatCannotBeWebAppsAreNeitherReadNorCached) {
                              "com.example.Notes", "com.google.chrome.app.lowercase"};
   for (const auto& id : ids) {
     const fs::path at = "/Applications/" + id + ".app";
-    installBundle(desktop, AppBundle::webApp(id, "App", at, "https://a.example/",
-                                             AppBundle::Via::plist));
+    installBundle(desktop,
+                  AppBundle::webApp(id, "App", at, "https://a.example/", AppBundle::Via::plist));
     EXPECT_EQ(hosts.host(*launch(id)), none) << id;
     EXPECT_EQ(reads(at / "Contents" / "Info.plist"), 0) << id;
   }
@@ -91,8 +91,8 @@ TEST_F(WebAppHostsTest, ReadsABundleOnceAndKeepsAMissUntilForgotten) {
   const fs::path miss = "/Applications/Broken.app";
   installBundle(desktop, AppBundle::webApp(chromeShim, "Mail", hit, "https://mail.example.com/",
                                            AppBundle::Via::crapp));
-  AppBundle broken = AppBundle::webApp(safariWebApp, "Broken", miss, "https://x.example/",
-                                       AppBundle::Via::plist);
+  AppBundle broken =
+      AppBundle::webApp(safariWebApp, "Broken", miss, "https://x.example/", AppBundle::Via::plist);
   broken.format = AppBundle::InfoFormat::unreadable;
   installBundle(desktop, broken);
   const auto mail = launch(chromeShim);
@@ -137,7 +137,8 @@ TEST_F(WebAppHostsTest, TriesTheRunningBundleBeforeTheWorkspacesOne) {
 TEST_F(WebAppHostsTest, FallsBackToTheManifestsInListingOrder) {
   const fs::path at = "/Applications/App.app";
   AppBundle bundle = AppBundle::plain(safariWebApp, "App", at);
-  bundle.info["Manifest"] = plist::Value{plist::Dictionary{{"start_url", plist::Value{"ftp://x/"}}}};
+  bundle.info["Manifest"] =
+      plist::Value{plist::Dictionary{{"start_url", plist::Value{"ftp://x/"}}}};
   bundle.resources = {
       {"a.json", R"({"start_url": "https://not-a-manifest.example/"})"},
       {"b.webmanifest", R"({"start_url": "/"})"},
@@ -165,8 +166,8 @@ TEST(WebAppHostsFilesTest, SkipsUnreadableFilesAndPropertyListsWithOtherKeys) {
   SimWorkspace workspace;
   WebAppHosts hosts(workspace, files);
   const fs::path at = "/Applications/App.app";
-  AppBundle bundle = AppBundle::webApp(safariWebApp, "App", at, "https://plist.example/",
-                                       AppBundle::Via::plist);
+  AppBundle bundle =
+      AppBundle::webApp(safariWebApp, "App", at, "https://plist.example/", AppBundle::Via::plist);
   bundle.resources = {{"manifest.json", R"({"start_url": "https://first.example/"})"},
                       {"x.webmanifest", R"({"start_url": "https://second.example/"})"}};
   writeBundle(files, bundle);

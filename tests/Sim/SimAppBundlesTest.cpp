@@ -16,7 +16,8 @@ TEST(SimAppBundlesTest, PropertyListsReadBackInBothFormats) {
       {"Manifest", plist::Value{plist::Dictionary{{"start_url", plist::Value{"https://a.example/"}},
                                                   {"Ratio", plist::Value{0.5}}}}},
       {"Shown", plist::Value{true}},
-      {"Tags", plist::Value{plist::Array{plist::Value{"a"}, plist::Value{plist::Data{"\x01\x02"}}}}},
+      {"Tags",
+       plist::Value{plist::Array{plist::Value{"a"}, plist::Value{plist::Data{"\x01\x02"}}}}},
   };
   const std::string binary = binaryPropertyList(info);
   EXPECT_EQ(binary.substr(0, 8), "bplist00");
@@ -37,8 +38,9 @@ TEST(SimAppBundlesTest, InstallsWebAppsWithTheirFilesInTheWorkspace) {
   EXPECT_FALSE(info.contains("CrAppModeShortcutURL"));
   EXPECT_EQ(desktop.files().contentsOfFolder(at / "Contents/Resources"),
             std::vector<fs::path>{at / "Contents/Resources/manifest.json"});
-  EXPECT_NE(desktop.files().readFile(at / "Contents/Resources/manifest.json").find(
-                R"("start_url":"https://mail.example.com/")"),
+  EXPECT_NE(desktop.files()
+                .readFile(at / "Contents/Resources/manifest.json")
+                .find(R"("start_url":"https://mail.example.com/")"),
             std::string::npos);
 
   AppBundle unlistable = AppBundle::webApp("com.apple.Safari.WebApp.y", "Y", "/Applications/Y.app",
@@ -46,7 +48,8 @@ TEST(SimAppBundlesTest, InstallsWebAppsWithTheirFilesInTheWorkspace) {
   unlistable.resourcesUnlistable = true;
   unlistable.format = AppBundle::InfoFormat::unreadable;
   writeBundle(desktop.files(), unlistable);
-  EXPECT_THROW(desktop.files().contentsOfFolder("/Applications/Y.app/Contents/Resources"), FileError);
+  EXPECT_THROW(desktop.files().contentsOfFolder("/Applications/Y.app/Contents/Resources"),
+               FileError);
   EXPECT_THROW(plist::parse(desktop.files().readFile("/Applications/Y.app/Contents/Info.plist")),
                plist::PropertyListError);
 }

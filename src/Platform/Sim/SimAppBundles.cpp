@@ -136,7 +136,8 @@ void writeBundle(FileSystem& files, const AppBundle& bundle) {
   }
   if (bundle.resources.empty()) return;
   files.createFolder(resources);
-  for (const auto& [name, bytes] : bundle.resources) files.writeFileAtomically(resources / name, bytes);
+  for (const auto& [name, bytes] : bundle.resources)
+    files.writeFileAtomically(resources / name, bytes);
 }
 
 void installBundle(SimDesktop& desktop, const AppBundle& bundle) {
