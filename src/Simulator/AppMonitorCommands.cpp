@@ -46,8 +46,8 @@ void addAppMonitorCommands(ScenarioCommands& commands) {
           if (option == "pid") {
             pid = static_cast<std::int32_t>(in.integer("a process id"));
           } else {
-            listed.emplace_back(option == "app", in.word(option == "app" ? "a bundle identifier"
-                                                                          : "a host"));
+            listed.emplace_back(option == "app",
+                                in.word(option == "app" ? "a bundle identifier" : "a host"));
           }
         }
         return [=](ScenarioRun& run) {
@@ -69,9 +69,8 @@ void addAppMonitorCommands(ScenarioCommands& commands) {
               std::make_unique<TimestampedLog>(services.log, services.clock, services.calendar);
           entry.monitor = std::make_unique<AppMonitor>(services);
           entry.monitor->setRules(std::move(rules));
-          entry.monitor->setOnChange([log = entry.log.get()](const std::string& text) {
-            log->line(text);
-          });
+          entry.monitor->setOnChange(
+              [log = entry.log.get()](const std::string& text) { log->line(text); });
           AppMonitor& monitor = *entry.monitor;
           run.state<AppMonitors>().byAlias[alias] = std::move(entry);
           monitor.start();
@@ -92,21 +91,19 @@ void addAppMonitorCommands(ScenarioCommands& commands) {
       if (key != expected) run.fail(key ? "\"" + *key + "\"" : "none");
     };
   });
-  commands.add("expect last-used", "C A|none [non-browser]",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const std::string client = in.alias("client");
-                 std::optional<std::string> app;
-                 if (!in.accept("none")) app = in.alias("app");
-                 const bool nonBrowser = in.accept("non-browser");
-                 return [=](ScenarioRun& run) {
-                   AppMonitor& monitor = run.state<AppMonitors>()[client];
-                   const RunningApp& used =
-                       nonBrowser ? monitor.lastUsedNonBrowser() : monitor.lastUsed();
-                   const bool ok =
-                       app ? used && used->processIdentifier() == run[*app] : used == nullptr;
-                   if (!ok) run.fail(describe(used));
-                 };
-               });
+  commands.add(
+      "expect last-used", "C A|none [non-browser]", [](ScenarioReader& in) -> ScenarioAction {
+        const std::string client = in.alias("client");
+        std::optional<std::string> app;
+        if (!in.accept("none")) app = in.alias("app");
+        const bool nonBrowser = in.accept("non-browser");
+        return [=](ScenarioRun& run) {
+          AppMonitor& monitor = run.state<AppMonitors>()[client];
+          const RunningApp& used = nonBrowser ? monitor.lastUsedNonBrowser() : monitor.lastUsed();
+          const bool ok = app ? used && used->processIdentifier() == run[*app] : used == nullptr;
+          if (!ok) run.fail(describe(used));
+        };
+      });
   commands.add("expect listed-apps", "C N", [](ScenarioReader& in) -> ScenarioAction {
     const std::string client = in.alias("client");
     const auto expected = in.integer("a number of running listed apps");
