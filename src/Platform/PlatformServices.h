@@ -11,6 +11,7 @@
 #include "Platform/Log.h"
 #include "Platform/Notifications.h"
 #include "Platform/RunLoop.h"
+#include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
 namespace palewick {
@@ -25,6 +26,7 @@ struct PlatformServices {
   Workspace& workspace;
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
+  const WindowServer& windowServer;  // every application's windows and the screens
 };
 
 }  // namespace palewick

@@ -51,5 +51,7 @@ void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
 // Application bundles and web apps on the simulated disk (Sim/AppBundleCommands.cpp).
 void addAppBundleCommands(ScenarioCommands& commands);
+// Windows, Spaces, screens, window-list faults and the window checks.
+void addWindowCommands(ScenarioCommands& commands);
 
 }  // namespace palewick
