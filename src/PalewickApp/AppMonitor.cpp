@@ -91,8 +91,7 @@ std::map<std::int32_t, AppMonitor::Listed> AppMonitor::running() {
   return result;
 }
 
-std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in,
-                                              const WindowServer& server) {
+std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in) {
   std::vector<ProbedWindow> result;
   const auto listed = running();
   if (listed.empty()) return result;
@@ -103,9 +102,10 @@ std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in,
     if (!isLargeEnough(window.bounds.width()) || !isLargeEnough(window.bounds.height())) continue;
     result.push_back(ProbedWindow{
         .key = WindowKey{.browser = owner->second.bundleID, .window = window.number},
-        .screenWindow = ForeignWindow{.number = window.number,
-                                      .frame = Geometry::cocoa(window.bounds, server),
-                                      .isOnScreen = true},
+        .screenWindow =
+            ForeignWindow{.number = window.number,
+                          .frame = Geometry::cocoa(window.bounds, services_.windowServer),
+                          .isOnScreen = true},
         .host = owner->second.key,
     });
   }

@@ -20,7 +20,6 @@
 #include "PalewickOverlay/StackedWindow.h"
 #include "Platform/Notifications.h"
 #include "Platform/PlatformServices.h"
-#include "Platform/WindowServer.h"
 
 namespace palewick {
 
@@ -63,10 +62,10 @@ class AppMonitor {
   // Every running, not yet terminated app a rule covers, by process id.
   std::map<std::int32_t, Listed> running();
 
-  // The covered apps' ordinary windows among `in` (front-most first), in the stack's order:
-  // layer 0, not transparent, at least 50 by 50 points. Frames are flipped with the screens of
-  // `server`; nothing else is asked of it.
-  std::vector<ProbedWindow> windows(std::span<const StackedWindow> in, const WindowServer& server);
+  // The covered apps' ordinary windows among `in` (front-most first, as read by the caller), in
+  // the stack's order: layer 0, not transparent, at least 50 by 50 points. Only the screens are
+  // asked of the window server, to flip the frames.
+  std::vector<ProbedWindow> windows(std::span<const StackedWindow> in);
 
   // The web-app answers so far; an entry goes when its app quits.
   const WebAppHosts& webApps() const { return webApps_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PalewickApp/AppMonitor.h"
+#include "PalewickOverlay/WindowList.h"
 #include "Platform/Sim/ScenarioReader.h"
 #include "Platform/Sim/ScenarioRun.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -116,6 +117,34 @@ void addAppMonitorCommands(ScenarioCommands& commands) {
         }
         run.fail(seen);
       }
+    };
+  });
+  commands.add("expect app-windows", "C W...|none", [](ScenarioReader& in) -> ScenarioAction {
+    const std::string client = in.alias("client");
+    std::vector<std::string> windows;
+    if (!in.accept("none")) {
+      windows.push_back(in.alias("window"));
+      while (!in.atEnd()) windows.push_back(in.alias("window"));
+    }
+    return [=](ScenarioRun& run) {
+      const auto stack = WindowList::stack(run.desktop().windowServer());
+      const auto found = run.state<AppMonitors>()[client].windows(stack);
+      bool ok = found.size() == windows.size();
+      for (std::size_t index = 0; ok && index < found.size(); ++index) {
+        ok = found[index].key.window == run[windows[index]];
+      }
+      if (ok) return;
+      std::string seen = std::to_string(found.size()) + " windows";
+      for (const auto& window : found) {
+        seen += "\n    " + window.key.description() + " as " + window.host.value_or("?");
+        if (const auto& frame = window.screenWindow) {
+          seen += " at " + std::to_string(static_cast<long long>(frame->frame.origin.x)) + "," +
+                  std::to_string(static_cast<long long>(frame->frame.origin.y)) + " size " +
+                  std::to_string(static_cast<long long>(frame->frame.size.width)) + "x" +
+                  std::to_string(static_cast<long long>(frame->frame.size.height));
+        }
+      }
+      run.fail(seen);
     };
   });
 }

@@ -101,7 +101,7 @@ TEST_F(AppMonitorTest, RunningListsLiveCoveredAppsOnly) {
   EXPECT_TRUE(monitor.running().empty());
   const std::vector<StackedWindow> stack = {
       {.number = 7, .ownerPID = notes->processIdentifier(), .bounds = Rect(0, 0, 500, 500)}};
-  EXPECT_TRUE(monitor.windows(stack, SimWindowServer()).empty());
+  EXPECT_TRUE(monitor.windows(stack).empty());
 }
 
 TEST_F(AppMonitorTest, ChangeTextsForListedAppsOnly) {
@@ -229,17 +229,16 @@ TEST_F(AppMonitorTest, WindowsOfListedAppsPassTheSizeLayerAndAlphaFilter) {
        {.number = 9, .ownerPID = other->processIdentifier(), .bounds = Rect(0, 0, 80, 80)},
        false},
   };
-  SimWindowServer server;
-  server.addScreen(Rect(0, 0, 1000, 800));
+  desktop.windowServer().addScreen(Rect(0, 0, 1000, 800));
   for (const auto& c : cases) {
-    const auto found = monitor.windows(std::span(&c.window, 1), server);
+    const auto found = monitor.windows(std::span(&c.window, 1));
     EXPECT_EQ(found.size(), c.kept ? 1U : 0U) << c.what;
   }
 
   // Kept windows come out in the stack's order, flipped, keyed by the app and the number.
   const std::vector<StackedWindow> stack = {cases[8].window, cases[6].window, cases[1].window,
                                             cases[0].window};
-  const auto found = monitor.windows(stack, server);
+  const auto found = monitor.windows(stack);
   ASSERT_EQ(found.size(), 2U);
   EXPECT_EQ(found[0].key, (WindowKey{"com.example.Editor", 7}));
   EXPECT_EQ(found[1].key, (WindowKey{"com.example.Editor", 1}));
