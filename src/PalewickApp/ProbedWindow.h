@@ -1,7 +1,9 @@
 #pragma once
 
-// One sensed window as a sensing part hands it on: a browser window the probe read, or a window
-// of a listed app. A plain value, copied whole; any thread.
+// One window a sensing part found: its key, the window server's window it was paired with and
+// the normalized host it shows. Made by the browser probe for browser windows (in the browser's
+// window order) and by the app monitor for listed apps' windows. A plain value without
+// equality of its own; any thread.
 
 #include <optional>
 #include <string>
@@ -12,14 +14,12 @@
 namespace palewick {
 
 struct ProbedWindow {
-  // A browser window: the browser's bundle identifier and its script's id for the window. An
-  // app window: the app's bundle identifier and the window server's number.
   WindowKey key;
-  // The window server's window that shows it; absent when none was paired with it.
-  std::optional<ForeignWindow> screenWindow;
-  // The normalized host of the visible tab's address, absent when there is none; for an app
-  // window, the key of the rule that covers the app.
-  std::optional<std::string> host;
+  // Absent when no window-server window was paired with it.
+  std::optional<ForeignWindow> screenWindow = std::nullopt;
+  // The normalized host of its visible tab (for an app window the app's rule key); absent when
+  // the address is missing or names no host.
+  std::optional<std::string> host = std::nullopt;
 };
 
 }  // namespace palewick
