@@ -14,6 +14,7 @@ ScenarioCommands desktopScenarioCommands() {
   addDesktopCommands(commands);
   addDesktopChecks(commands);
   addShellCommands(commands);
+  addAppBundleCommands(commands);
   addWindowCommands(commands);
   return commands;
 }
