@@ -49,5 +49,7 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// The simulated browsers' behaviour, window faults, automation permissions and counts.
+void addBrowserCommands(ScenarioCommands& commands);
 
 }  // namespace palewick
