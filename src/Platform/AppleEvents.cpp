@@ -75,7 +75,8 @@ std::int32_t EventDescriptor::int32Value() const {
         if (!digits.empty() && digits.front() == '-') return 0;
       }
       std::int64_t value = 0;
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (error != std::errc() || end != digits.data() + digits.size()) return 0;
       return inInt32Range(value);
     }

@@ -86,7 +86,7 @@ struct AppleEventError {
   static constexpr std::int32_t connectionInvalid = -609;  // the process went away
   static constexpr std::int32_t doesNotUnderstand = -1708;
   static constexpr std::int32_t timedOut = -1712;
-  static constexpr std::int32_t notPermitted = -1743;    // the user has not allowed it
+  static constexpr std::int32_t notPermitted = -1743;  // the user has not allowed it
   static constexpr std::int32_t wouldRequireUserConsent = -1744;
   static constexpr std::int32_t syntaxError = -2741;
 };

@@ -33,8 +33,8 @@ void addBehaviourCommands(ScenarioCommands& commands) {
   commands.add("browser", "A responsive|slow DURATION|hung|fail N|fail none|no-script|no-compile",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string app = in.alias("app");
-                 const std::string mode = in.choice(
-                     {"responsive", "slow", "hung", "fail", "no-script", "no-compile"});
+                 const std::string mode =
+                     in.choice({"responsive", "slow", "hung", "fail", "no-script", "no-compile"});
                  Behaviour behaviour;
                  if (mode == "slow") {
                    behaviour = SimBrowsers::slow(in.duration("a delay such as 1.5s"));
@@ -60,8 +60,7 @@ void addBehaviourCommands(ScenarioCommands& commands) {
     };
   });
   commands.add(
-      "fault",
-      "W unreadable|timeout|items N|id text|id big|url missing|offset POINTS|none",
+      "fault", "W unreadable|timeout|items N|id text|id big|url missing|offset POINTS|none",
       [](ScenarioReader& in) -> ScenarioAction {
         const std::string window = in.alias("window");
         const std::string kind =
@@ -95,16 +94,17 @@ void addBehaviourCommands(ScenarioCommands& commands) {
 }
 
 void addPermissionCommands(ScenarioCommands& commands) {
-  commands.add("automation", "A allowed|denied|not-asked", [](ScenarioReader& in) -> ScenarioAction {
-    const std::string app = in.alias("app");
-    const std::string state = in.choice({"allowed", "denied", "not-asked"});
-    const Permission permission = state == "allowed"  ? Permission::allowed
-                                  : state == "denied" ? Permission::denied
-                                                      : Permission::notAsked;
-    return [=](ScenarioRun& run) {
-      browsersOf(run).setPermission(bundleIDOf(run, app), permission);
-    };
-  });
+  commands.add("automation", "A allowed|denied|not-asked",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::string app = in.alias("app");
+                 const std::string state = in.choice({"allowed", "denied", "not-asked"});
+                 const Permission permission = state == "allowed"  ? Permission::allowed
+                                               : state == "denied" ? Permission::denied
+                                                                   : Permission::notAsked;
+                 return [=](ScenarioRun& run) {
+                   browsersOf(run).setPermission(bundleIDOf(run, app), permission);
+                 };
+               });
   commands.add("answer-prompt", "A allow|deny", [](ScenarioReader& in) -> ScenarioAction {
     const std::string app = in.alias("app");
     const bool allow = in.choice({"allow", "deny"}) == "allow";

@@ -305,8 +305,8 @@ std::optional<EventDescriptor> SimBrowsers::row(const SimWindowServer::Window& w
   // over.
   if (tabPhrases_.find(script.bundleID)->second != script.tabPhrase) return std::nullopt;
 
-  const WindowContent content = content_ ? content_(window.number).value_or(WindowContent{})
-                                         : WindowContent{};
+  const WindowContent content =
+      content_ ? content_(window.number).value_or(WindowContent{}) : WindowContent{};
   EventDescriptor id = EventDescriptor::integer(content.scriptID);
   if (has(WindowFault::Kind::idText)) id = EventDescriptor::text(std::to_string(content.scriptID));
   if (has(WindowFault::Kind::idBig)) id = EventDescriptor::integer(content.scriptID + (1LL << 32));

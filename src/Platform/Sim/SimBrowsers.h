@@ -49,7 +49,7 @@ class SimBrowsers final : public DesktopComponent {
   struct Behaviour {
     enum class Mode { responsive, slow, hung, failing, noScript, noCompile };
     Mode mode = Mode::responsive;
-    double delay = 0;                        // slow
+    double delay = 0;                         // slow
     std::optional<std::int64_t> errorNumber;  // failing: absent for an error without a number
     bool operator==(const Behaviour&) const = default;
   };
