@@ -316,16 +316,15 @@ TEST(BrowserProbeTest, RowsAreReadFromTheResultAsTheyCome) {
   server.addScreen(Rect(0, 0, 1000, 1000));
   const auto w = server.open({.ownerPID = 7, .bounds = Rect(10, 20, 30, 40)});
   const auto row = [](std::vector<std::optional<D>> items) { return D::list(std::move(items)); };
-  const D good = row({D::integer(5), D::integer(10), D::integer(20), D::integer(40),
-                      D::integer(60), D::text("https://a.example/")});
+  const D good = row({D::integer(5), D::integer(10), D::integer(20), D::integer(40), D::integer(60),
+                      D::text("https://a.example/")});
   const D result = D::list({
       good,
       std::nullopt,                                                   // unavailable row
       D::text("not a row"),                                           // no items
       row({std::nullopt, D::real(10.4), D::text("20"), std::nullopt,  // missing id and edge
            D::missingValue(), D::integer(1)}),
-      row({std::nullopt, D::integer(0), D::integer(0), D::integer(0), D::integer(0),
-           std::nullopt}),
+      row({std::nullopt, D::integer(0), D::integer(0), D::integer(0), D::integer(0), std::nullopt}),
   });
   const auto windows = BrowserProbe::windows("b", 7, result, {}, server);
   ASSERT_EQ(windows.size(), 3u);

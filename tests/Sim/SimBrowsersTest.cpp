@@ -20,9 +20,8 @@ constexpr const char* chrome = "com.google.Chrome";
 // The window-listing script as the program writes it, with its three variable parts.
 std::string scriptText(const std::string& id, const std::string& limit = "3",
                        const std::string& tab = "active tab") {
-  return "if application id \"" + id + "\" is running then\n" +
-         "    with timeout of " + limit + " seconds\n" +
-         "        tell application id \"" + id + "\"\n" +
+  return "if application id \"" + id + "\" is running then\n" + "    with timeout of " + limit +
+         " seconds\n" + "        tell application id \"" + id + "\"\n" +
          "            set out to {}\n"
          "            repeat with w in windows\n"
          "                try\n"
@@ -80,11 +79,10 @@ struct World {
 
 EventDescriptor row(std::int64_t id, std::int64_t left, std::int64_t top, std::int64_t right,
                     std::int64_t bottom, std::optional<std::string> address) {
-  return EventDescriptor::list({EventDescriptor::integer(id), EventDescriptor::integer(left),
-                                EventDescriptor::integer(top), EventDescriptor::integer(right),
-                                EventDescriptor::integer(bottom),
-                                address ? EventDescriptor::text(*address)
-                                        : EventDescriptor::missingValue()});
+  return EventDescriptor::list(
+      {EventDescriptor::integer(id), EventDescriptor::integer(left), EventDescriptor::integer(top),
+       EventDescriptor::integer(right), EventDescriptor::integer(bottom),
+       address ? EventDescriptor::text(*address) : EventDescriptor::missingValue()});
 }
 
 TEST(SimBrowsersTest, OnlyTheScriptsExactShapeIsRead) {
@@ -258,8 +256,8 @@ TEST(SimBrowsersTest, WindowFaultsShapeTheirRows) {
             EventDescriptor::text("5"));
   EXPECT_EQ(only({.kind = Fault::Kind::idBig}).descriptorAtIndex(1)->descriptorAtIndex(1),
             EventDescriptor::integer(5 + (std::int64_t{1} << 32)));
-  EXPECT_EQ(only({.kind = Fault::Kind::urlMissing}), EventDescriptor::list({row(5, 10, 20, 110, 70,
-                                                                                std::nullopt)}));
+  EXPECT_EQ(only({.kind = Fault::Kind::urlMissing}),
+            EventDescriptor::list({row(5, 10, 20, 110, 70, std::nullopt)}));
   EXPECT_EQ(only({.kind = Fault::Kind::offset, .offset = 3}),
             EventDescriptor::list({row(5, 13, 23, 113, 73, "https://a.example/")}));
 
