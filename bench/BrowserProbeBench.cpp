@@ -23,26 +23,22 @@ struct Desktop {
   Desktop() {
     desktop.start(Date(10'000), 7200, "UTC");
     windowServer.addScreen(Rect(0, 0, 2560, 1440));
-    auto& browsers = desktop.add(std::make_unique<SimBrowsers>(desktop, windowServer));
-    browsers.setContentSource([this](SimWindowServer::WindowNumber number) {
-      return std::optional(content.at(number));
-    });
-    browsers.setPermission(chrome.bundleID, SimBrowsers::Permission::allowed);
+    desktop.find<SimBrowsers>()->setPermission(chrome.bundleID, SimBrowsers::Permission::allowed);
     SimDesktop::Launch launch;
     launch.bundleIdentifier = chrome.bundleID;
     app = desktop.launch(launch);
     for (int i = 0; i < windowCount; ++i) {
-      const auto number = windowServer.open(
-          {.ownerPID = app->processIdentifier(), .bounds = Rect(20.0 * i, 25 + 20.0 * i, 1200, 800)});
-      content[number] = {1000 + i, "https://www.site" + std::to_string(i) + ".example/watch?v=" +
-                                       std::to_string(i)};
+      windowServer.open(
+          {.ownerPID = app->processIdentifier(),
+           .bounds = Rect(20.0 * i, 25 + 20.0 * i, 1200, 800),
+           .tab = "https://www.site" + std::to_string(i) + ".example/watch?v=" + std::to_string(i),
+           .scriptID = 1000 + i});
     }
     client = &desktop.addClient();
   }
   const Browser chrome = *BrowserCatalog::browser("com.google.Chrome");
   SimDesktop desktop;
-  SimWindowServer windowServer;
-  std::map<SimWindowServer::WindowNumber, SimBrowsers::WindowContent> content;
+  SimWindowServer& windowServer = desktop.windowServer();
   std::shared_ptr<SimProcess> app;
   SimClient* client = nullptr;
 };

@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<EventDescriptor> result =
       in.ConsumeBool() ? std::optional(anyList(in, 0)) : anyItem(in, 0);
 
-  const std::vector<ProbedWindow> reported = BrowserProbe::windows("b", pid, result, previous, server);
+  const std::vector<ProbedWindow> reported =
+      BrowserProbe::windows("b", pid, result, previous, server);
 
   std::vector<EventDescriptor> rows;
   for (std::int64_t i = 1; result && i <= result->numberOfItems(); ++i) {

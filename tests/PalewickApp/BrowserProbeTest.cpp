@@ -26,11 +26,6 @@ struct World {
   World() {
     desktop.start(Date(10'000), 7200, "Europe/Berlin");
     windowServer.addScreen(Rect(0, 0, 1512, screenHeight));
-    browsers = &desktop.add(std::make_unique<SimBrowsers>(desktop, windowServer));
-    browsers->setContentSource([this](Number number) {
-      const auto found = content.find(number);
-      return found == content.end() ? std::nullopt : std::optional(found->second);
-    });
     desktop.install(chrome.bundleID, chrome.name);
     browsers->setPermission(chrome.bundleID, SimBrowsers::Permission::allowed);
     app = launch();
@@ -39,7 +34,8 @@ struct World {
   }
   std::unique_ptr<BrowserProbe> makeProbe() {
     return std::make_unique<BrowserProbe>(client->services().appleEvents,
-                                          client->services().environment, windowServer);
+                                          client->services().environment,
+                                          client->services().windowServer);
   }
   std::shared_ptr<SimProcess> launch() {
     SimDesktop::Launch launch;
@@ -47,9 +43,10 @@ struct World {
     return desktop.launch(launch);
   }
   Number window(Rect bounds, std::int64_t scriptID, std::optional<std::string> tab) {
-    const auto number = windowServer.open({.ownerPID = app->processIdentifier(), .bounds = bounds});
-    content[number] = {scriptID, std::move(tab)};
-    return number;
+    return windowServer.open({.ownerPID = app->processIdentifier(),
+                              .bounds = bounds,
+                              .tab = std::move(tab),
+                              .scriptID = scriptID});
   }
   BrowserReading read(const BrowserProbe::Previous& previous = {}) {
     return probe->read(chrome, *app, previous);
@@ -59,9 +56,8 @@ struct World {
 
   const Browser chrome = *BrowserCatalog::browser("com.google.Chrome");
   SimDesktop desktop;
-  SimWindowServer windowServer;
-  SimBrowsers* browsers = nullptr;
-  std::map<Number, SimBrowsers::WindowContent> content;
+  SimWindowServer& windowServer = desktop.windowServer();
+  SimBrowsers* browsers = desktop.find<SimBrowsers>();
   std::shared_ptr<SimProcess> app;
   SimClient* client = nullptr;
   std::unique_ptr<BrowserProbe> probe;

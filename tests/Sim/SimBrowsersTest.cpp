@@ -44,11 +44,6 @@ struct World {
   World() {
     desktop.start(Date(10'000), 7200, "Europe/Berlin");
     windowServer.addScreen(Rect(0, 0, 1512, 982));
-    browsers = &desktop.add(std::make_unique<SimBrowsers>(desktop, windowServer));
-    browsers->setContentSource([this](SimBrowsers::WindowNumber number) {
-      const auto found = content.find(number);
-      return found == content.end() ? std::nullopt : std::optional(found->second);
-    });
     desktop.install(chrome, "Google Chrome");
     client = &desktop.addClient();
   }
@@ -59,9 +54,8 @@ struct World {
   }
   SimWindowServer::WindowNumber window(std::int32_t pid, Rect bounds, std::int64_t scriptID,
                                        std::optional<std::string> tab) {
-    const auto number = windowServer.open({.ownerPID = pid, .bounds = bounds});
-    content[number] = {scriptID, std::move(tab)};
-    return number;
+    return windowServer.open(
+        {.ownerPID = pid, .bounds = bounds, .tab = std::move(tab), .scriptID = scriptID});
   }
   ScriptRun run(const std::string& source) {
     auto script = events().makeScript(source);
@@ -71,10 +65,9 @@ struct World {
   AppleEvents& events() { return client->services().appleEvents; }
 
   SimDesktop desktop;
-  SimWindowServer windowServer;
-  SimBrowsers* browsers = nullptr;
+  SimWindowServer& windowServer = desktop.windowServer();
+  SimBrowsers* browsers = desktop.find<SimBrowsers>();
   SimClient* client = nullptr;
-  std::map<SimBrowsers::WindowNumber, SimBrowsers::WindowContent> content;
 };
 
 EventDescriptor row(std::int64_t id, std::int64_t left, std::int64_t top, std::int64_t right,

@@ -134,8 +134,8 @@ std::optional<SimBrowsers::ParsedScript> SimBrowsers::parse(std::string_view sou
   return parsed;
 }
 
-SimBrowsers::SimBrowsers(SimDesktop& desktop, const SimWindowServer& windowServer)
-    : desktop_(desktop), windowServer_(windowServer) {
+SimBrowsers::SimBrowsers(SimDesktop& desktop)
+    : desktop_(desktop), windowServer_(desktop.windowServer()) {
   for (const char* id : {"com.google.Chrome", "com.google.Chrome.beta", "com.google.Chrome.dev",
                          "com.google.Chrome.canary", "org.chromium.Chromium",
                          "com.microsoft.edgemac", "com.brave.Browser", "com.vivaldi.Vivaldi"}) {
@@ -305,16 +305,14 @@ std::optional<EventDescriptor> SimBrowsers::row(const SimWindowServer::Window& w
   // over.
   if (tabPhrases_.find(script.bundleID)->second != script.tabPhrase) return std::nullopt;
 
-  const WindowContent content =
-      content_ ? content_(window.number).value_or(WindowContent{}) : WindowContent{};
-  EventDescriptor id = EventDescriptor::integer(content.scriptID);
-  if (has(WindowFault::Kind::idText)) id = EventDescriptor::text(std::to_string(content.scriptID));
-  if (has(WindowFault::Kind::idBig)) id = EventDescriptor::integer(content.scriptID + (1LL << 32));
+  EventDescriptor id = EventDescriptor::integer(window.scriptID);
+  if (has(WindowFault::Kind::idText)) id = EventDescriptor::text(std::to_string(window.scriptID));
+  if (has(WindowFault::Kind::idBig)) id = EventDescriptor::integer(window.scriptID + (1LL << 32));
   double offset = 0;
   if (const auto* shifted = has(WindowFault::Kind::offset)) offset = shifted->offset;
   const Rect& bounds = window.bounds;
-  EventDescriptor address = content.tabAddress && !has(WindowFault::Kind::urlMissing)
-                                ? EventDescriptor::text(*content.tabAddress)
+  EventDescriptor address = window.tab && !has(WindowFault::Kind::urlMissing)
+                                ? EventDescriptor::text(*window.tab)
                                 : EventDescriptor::missingValue();
   std::vector<std::optional<EventDescriptor>> items = {
       id,

@@ -4,10 +4,11 @@
 // Apple-event scripting every client sees. A browser answers the source text it is sent, read
 // as the program's window-listing script (the bundle identifier on lines 1 and 3, the time
 // limit on line 2, the tab phrase on line 8, every other character fixed); the windows it
-// reports are the window server's ordinary windows of its process, front-most first, with what
-// each shows (script id, tab address). Tests and scenario commands set each browser's
-// behaviour, per-window faults and permissions, and read back how often scripts were compiled
-// and run. Owned by SimDesktop; main thread. The desktop outlives every script object made.
+// reports are the window server's ordinary windows of its process, front-most first, with the
+// script id and tab address the window server keeps for each. Tests and scenario commands set each
+// browser's behaviour, per-window faults and permissions, and read back how often scripts were
+// compiled and run. Owned by SimDesktop; main thread. The desktop outlives every script object
+// made.
 //
 // Simulator's choices, where the platform leaves it open:
 // - A text that is not of the script's shape does not compile; its runs fail with -2741.
@@ -21,8 +22,8 @@
 //   at or beyond the script's limit times out like a hung one); a hung one holds the main thread
 //   for the script's limit and fails with -1712. An application without a known tab phrase does
 //   not understand the script (-1708).
-// - Bounds are reported as whole points (rounded); a window without content has script id 0
-//   and the missing value for its tab address.
+// - Bounds are reported as whole points (rounded); a window without a tab reports the missing
+//   value for its address.
 // - Compilations count every attempt, also the one a run makes for a script not yet compiled.
 
 #include <cstdint>
@@ -80,14 +81,6 @@ class SimBrowsers final : public DesktopComponent {
     double offset = 0;
   };
 
-  // What a window shows, as its browser reports it.
-  struct WindowContent {
-    std::int64_t scriptID = 0;
-    std::optional<std::string> tabAddress;  // absent: the missing value
-  };
-  // Where window content comes from; without one, every window has none.
-  using ContentSource = std::function<std::optional<WindowContent>(WindowNumber)>;
-
   // The parts of a text of the script's shape.
   struct ParsedScript {
     std::string bundleID;
@@ -96,14 +89,13 @@ class SimBrowsers final : public DesktopComponent {
   };
   static std::optional<ParsedScript> parse(std::string_view source);
 
-  SimBrowsers(SimDesktop& desktop, const SimWindowServer& windowServer);
+  // Reads the desktop's window server, which must exist already.
+  explicit SimBrowsers(SimDesktop& desktop);
   ~SimBrowsers() override;
 
   // The scripting of one client: the browsers of `desktop` (found at each call, so it may be
   // made before they are added; with none, no application is scriptable).
   static std::unique_ptr<AppleEvents> eventsFor(SimDesktop& desktop, ClientId client);
-
-  void setContentSource(ContentSource source) { content_ = std::move(source); }
 
   // Behaviour per browser bundle identifier; responsive unless set.
   void setBehaviour(const std::string& bundleID, Behaviour behaviour);
@@ -140,7 +132,6 @@ class SimBrowsers final : public DesktopComponent {
 
   SimDesktop& desktop_;
   const SimWindowServer& windowServer_;
-  ContentSource content_;
   std::map<std::string, Behaviour, std::less<>> behaviours_;
   std::map<std::string, std::string, std::less<>> tabPhrases_;
   std::map<WindowNumber, std::vector<WindowFault>> faults_;

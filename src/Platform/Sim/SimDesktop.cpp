@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
+#include "Platform/Sim/SimBrowsers.h"
 
 namespace palewick {
 
@@ -27,7 +28,9 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-SimDesktop::SimDesktop() = default;
+SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
+  add(std::make_unique<SimBrowsers>(*this));
+}
 
 SimDesktop::~SimDesktop() {
   // Clients hold views of the core members; they go first.
@@ -161,6 +164,12 @@ void SimDesktop::makeFrontmost(const std::shared_ptr<SimProcess>& process) {
 
 void SimDesktop::passFrontmostOn(const SimProcess& leaving) {
   if (const auto next = workspace_.nextFrontmost(leaving)) makeFrontmost(next);
+}
+
+void SimDesktop::switchSpace(SimWindowServer::SpaceID space) {
+  if (windowServer_->setActiveSpace(space)) {
+    post(workspaceNotifications_, NotificationName::activeSpaceDidChange);
+  }
 }
 
 void SimDesktop::displaysSleep() {
