@@ -1,6 +1,6 @@
 // One probe of a browser with 30 windows, the simulated browser answering at once: from the run
-// of the script through the result descriptor to the 30 paired windows; beside it the probe's
-// own share, from a ready result descriptor to the paired windows.
+// of the script through the result descriptor to the 30 paired windows; beside it the share
+// from a ready result descriptor to the paired windows, and within that the window list.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "PalewickApp/BrowserCatalog.h"
 #include "PalewickApp/BrowserProbe.h"
+#include "PalewickOverlay/WindowList.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 
@@ -69,6 +70,16 @@ void BM_ResultOf30WindowsToPairedWindows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResultOf30WindowsToPairedWindows);
+
+// For scale: the share of the above that is the window server's list of the process's windows.
+void BM_WindowListOfTheBrowsers30Windows(benchmark::State& state) {
+  Desktop world;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        WindowList::windows(world.app->processIdentifier(), world.windowServer));
+  }
+}
+BENCHMARK(BM_WindowListOfTheBrowsers30Windows);
 
 }  // namespace
 }  // namespace palewick
