@@ -47,7 +47,7 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
       {"expect lgo \"x\"",
        "<stdin>:1:8: expected one of `app` `clock` `closed` `compilations` `file` `front` "
-       "`frontmost` `log` `log-order` `no-log` `off-screen` `on-screen` `opened` `order` "
+       "`frontmost` `log` `log-order` `no-log` `off-screen` `on-screen` `opened` `order` `reads` "
        "`screens` `script-runs` `tab` `timers` `uptime` `wsinfo`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},
