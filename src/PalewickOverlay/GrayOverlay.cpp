@@ -26,7 +26,8 @@ bool GrayOverlay::isAvailable() { return backdropClass() != nullptr && hasSatura
 std::shared_ptr<PlatformObject> GrayOverlay::saturateZero() {
   constexpr std::string_view selector = "filterWithType:";
   void* library = loader_.open(ObjectRuntime::libraryPath, DynamicLoader::lazyBinding);
-  void* msgSend = library == nullptr ? nullptr : loader_.symbol(library, ObjectRuntime::messageSendName);
+  void* msgSend =
+      library == nullptr ? nullptr : loader_.symbol(library, ObjectRuntime::messageSendName);
   if (msgSend == nullptr) return nullptr;
   const ObjectRuntime::Class filterClass = runtime_.classFromString("CAFilter");
   if (filterClass == nullptr) return nullptr;
@@ -48,8 +49,7 @@ std::shared_ptr<OwnWindow> GrayOverlay::make(const Rect& frame) {
   window->setAnimationBehavior(noAnimation);
   window->setCollectionBehavior(collectionBehavior);
 
-  std::shared_ptr<View> view =
-      windows_.makeView(Rect(0, 0, frame.size.width, frame.size.height));
+  std::shared_ptr<View> view = windows_.makeView(Rect(0, 0, frame.size.width, frame.size.height));
   view->setWantsLayer(true);
   view->setLayerUsesCoreImageFilters(false);
 

@@ -14,8 +14,7 @@ struct SLSRect {
 };
 // Called with the event number, the event's data (may be null), its length in bytes and the
 // context given at registration.
-using SLSNotifyProc = void (*)(std::uint32_t event, void* data, std::int64_t length,
-                               void* context);
+using SLSNotifyProc = void (*)(std::uint32_t event, void* data, std::int64_t length, void* context);
 using SLSMainConnectionIDFunction = std::int32_t (*)();
 using SLSGetWindowBoundsFunction = std::int32_t (*)(std::int32_t connection, std::uint32_t window,
                                                     SLSRect* bounds);
@@ -32,8 +31,7 @@ struct WindowServerBridge {
   static constexpr const char* mainConnectionID = "SLSMainConnectionID";
   static constexpr const char* getWindowBounds = "SLSGetWindowBounds";
   static constexpr const char* registerNotifyProc = "SLSRegisterNotifyProc";
-  static constexpr const char* requestNotificationsForWindows =
-      "SLSRequestNotificationsForWindows";
+  static constexpr const char* requestNotificationsForWindows = "SLSRequestNotificationsForWindows";
 
   static constexpr std::int32_t success = 0;
   static constexpr std::int32_t failure = 1000;        // the window server's general failure

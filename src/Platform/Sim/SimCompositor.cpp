@@ -133,10 +133,17 @@ bool SimCompositor::paintsNothing(const SimWindowServer::Window& window) const {
   return window.alpha <= 0 || own(window.number) != nullptr;
 }
 
-Rgb SimCompositor::paint(WindowNumber window, Point at) const {
-  const Look seen = look(window);
+SimCompositor::Style SimCompositor::style(WindowNumber window) const {
+  Look seen = look(window);
   const std::string host = seen.address ? hostOf(*seen.address) : std::string();
-  const Rgb base = hueColor(std::fmod(fnv(host.empty() ? seen.name : host) % 3600 / 10.0, 360.0));
+  const double hue = static_cast<double>(fnv(host.empty() ? seen.name : host) % 3600) / 10.0;
+  return {std::move(seen.name), hueColor(hue)};
+}
+
+Rgb SimCompositor::paint(WindowNumber window, Point at) const { return paint(style(window), at); }
+
+Rgb SimCompositor::paint(const Style& seen, Point at) {
+  const Rgb base = seen.base;
   if (at.y < titleBarHeight) {
     // The name in dark dots on a light tint of the site's color.
     const int column = static_cast<int>(std::floor(at.x - 8)) / glyphScale;
@@ -163,6 +170,7 @@ std::vector<SimCompositor::Picture> SimCompositor::composite() const {
   // everything painted so far beneath it.
   std::vector<const SimWindowServer::Window*> shown;
   std::vector<bool> graying;
+  std::vector<Style> styles;
   for (const auto& window : server_.windows()) {
     if (!server_.isOnScreen(window.number)) continue;
     const SimOwnWindow* ownWindow = own(window.number);
@@ -170,16 +178,17 @@ std::vector<SimCompositor::Picture> SimCompositor::composite() const {
     if (!grays && paintsNothing(window)) continue;
     shown.push_back(&window);
     graying.push_back(grays);
+    styles.push_back(grays ? Style{} : style(window.number));
   }
   for (const Rect& screen : screens) {
     const Rect cocoa = screen.standardized();
     Picture picture;
-    picture.frame = Rect(cocoa.origin.x, primaryHeight - cocoa.maxY(), cocoa.size.width,
-                         cocoa.size.height);
-    picture.width = static_cast<int>(std::clamp(std::round(cocoa.size.width), 0.0,
-                                                static_cast<double>(maxPictureSide)));
-    picture.height = static_cast<int>(std::clamp(std::round(cocoa.size.height), 0.0,
-                                                 static_cast<double>(maxPictureSide)));
+    picture.frame =
+        Rect(cocoa.origin.x, primaryHeight - cocoa.maxY(), cocoa.size.width, cocoa.size.height);
+    picture.width = static_cast<int>(
+        std::clamp(std::round(cocoa.size.width), 0.0, static_cast<double>(maxPictureSide)));
+    picture.height = static_cast<int>(
+        std::clamp(std::round(cocoa.size.height), 0.0, static_cast<double>(maxPictureSide)));
     const auto count =
         static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     picture.pixels.assign(count, wallpaperColor);
@@ -188,10 +197,10 @@ std::vector<SimCompositor::Picture> SimCompositor::composite() const {
     for (std::size_t i = shown.size(); i-- > 0;) {
       const SimWindowServer::Window& window = *shown[i];
       const Rect bounds = window.bounds.standardized();
-      const auto [x0, x1] = span(bounds.minX(), bounds.maxX(), picture.frame.origin.x,
-                                 picture.width);
-      const auto [y0, y1] = span(bounds.minY(), bounds.maxY(), picture.frame.origin.y,
-                                 picture.height);
+      const auto [x0, x1] =
+          span(bounds.minX(), bounds.maxX(), picture.frame.origin.x, picture.width);
+      const auto [y0, y1] =
+          span(bounds.minY(), bounds.maxY(), picture.frame.origin.y, picture.height);
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
           const std::size_t at = picture.at(x, y);
@@ -201,7 +210,7 @@ std::vector<SimCompositor::Picture> SimCompositor::composite() const {
           } else {
             const Point inWindow{picture.frame.origin.x + x + 0.5 - bounds.minX(),
                                  picture.frame.origin.y + y + 0.5 - bounds.minY()};
-            picture.pixels[at] = paint(window.number, inWindow);
+            picture.pixels[at] = paint(styles[i], inWindow);
             picture.windows[at] = window.number;
             picture.grayed[at] = false;
           }

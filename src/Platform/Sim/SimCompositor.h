@@ -86,6 +86,12 @@ class SimCompositor {
   static bool writePng(const Picture& picture, const std::filesystem::path& path);
 
  private:
+  struct Style {
+    std::string name;
+    Rgb base;
+  };
+  Style style(WindowNumber window) const;
+  static Rgb paint(const Style& style, Point inWindow);
   bool paintsNothing(const SimWindowServer::Window& window) const;
   const SimOwnWindow* own(WindowNumber window) const;
 

@@ -10,8 +10,7 @@ void* SimDynamicLoader::open(const char* path, int /*mode*/) {
       bridge_->isFrameworkPresent()) {
     return &frameworkHandle_;
   }
-  if (name == ObjectRuntime::libraryPath && runtime_ != nullptr &&
-      runtime_->isLibraryPresent()) {
+  if (name == ObjectRuntime::libraryPath && runtime_ != nullptr && runtime_->isLibraryPresent()) {
     return &libraryHandle_;
   }
   return nullptr;

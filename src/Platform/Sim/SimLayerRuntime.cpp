@@ -26,8 +26,8 @@ std::string number(double value) {
 }
 
 std::string rectText(const Rect& rect) {
-  return number(rect.origin.x) + " " + number(rect.origin.y) + " " + number(rect.size.width) +
-         " " + number(rect.size.height);
+  return number(rect.origin.x) + " " + number(rect.origin.y) + " " + number(rect.size.width) + " " +
+         number(rect.size.height);
 }
 
 std::string hexText(std::uint64_t value) {
@@ -122,9 +122,8 @@ bool SimLayer::desaturates() const {
 }
 
 ObjectRuntime::Class SimLayerRuntime::classFromString(std::string_view name) {
-  const bool present =
-      (name == backdropClassName && backdrop_ != Backdrop::missing) ||
-      name == layerClassName || (name == filterClassName && !filterClassMissing_);
+  const bool present = (name == backdropClassName && backdrop_ != Backdrop::missing) ||
+                       name == layerClassName || (name == filterClassName && !filterClassMissing_);
   if (!present) return nullptr;
   return std::make_shared<const ClassObject>(ClassObject{std::string(name)});
 }

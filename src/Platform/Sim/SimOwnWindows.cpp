@@ -15,8 +15,8 @@ std::string number(double value) {
 }
 
 std::string rectText(const Rect& rect) {
-  return number(rect.origin.x) + " " + number(rect.origin.y) + " " + number(rect.size.width) +
-         " " + number(rect.size.height);
+  return number(rect.origin.x) + " " + number(rect.origin.y) + " " + number(rect.size.width) + " " +
+         number(rect.size.height);
 }
 
 std::string truth(bool on) { return on ? "true" : "false"; }
@@ -36,9 +36,8 @@ class Maker final : public WindowMaker {
       : world_(std::move(world)), pid_(pid) {}
   std::shared_ptr<OwnWindow> makeWindow(const Rect& contentRect, std::uint64_t styleMask,
                                         std::int64_t backing, bool defer) override {
-    return std::make_shared<SimOwnWindow>(world_, pid_,
-                                          SimOwnWindow::Creation{contentRect, styleMask, backing,
-                                                                 defer});
+    return std::make_shared<SimOwnWindow>(
+        world_, pid_, SimOwnWindow::Creation{contentRect, styleMask, backing, defer});
   }
   std::shared_ptr<View> makeView(const Rect& frame) override {
     return std::make_shared<SimView>(frame);
@@ -113,8 +112,8 @@ void SimOwnWindow::setFrame(const Rect& frame, bool display) {
   writes_.push_back("frame " + rectText(frame) + (display ? " display" : ""));
   const Size old = frame_.size;
   frame_ = frame;
-  if (auto* view = dynamic_cast<SimView*>(contentView_.get()); view != nullptr &&
-                                                                 !(old == frame.size)) {
+  if (auto* view = dynamic_cast<SimView*>(contentView_.get());
+      view != nullptr && !(old == frame.size)) {
     view->resize(frame.size);
   }
   if (SimWindowServer* windows = server()) windows->setBounds(number_, quartz(frame, *windows));

@@ -58,8 +58,7 @@ class SimOwnWindow final : public OwnWindow {
     bool defer;
   };
 
-  SimOwnWindow(std::weak_ptr<SimOwnWindowsState> world, std::int32_t pid,
-               const Creation& creation);
+  SimOwnWindow(std::weak_ptr<SimOwnWindowsState> world, std::int32_t pid, const Creation& creation);
   ~SimOwnWindow() override;  // closes the window
 
   // OwnWindow

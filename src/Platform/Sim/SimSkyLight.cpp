@@ -12,9 +12,10 @@ namespace palewick {
 
 namespace {
 
-SimSkyLight*& currentBridge() {
-  static SimSkyLight* bridge = nullptr;
-  return bridge;
+// The live bridges, the last made last.
+std::vector<SimSkyLight*>& liveBridges() {
+  static std::vector<SimSkyLight*> bridges;
+  return bridges;
 }
 
 extern "C" {
@@ -63,18 +64,20 @@ const std::array<Symbol, 4>& symbols() {
 }  // namespace
 
 SimSkyLight::SimSkyLight(SimWindowServer& server, SimRunLoop& runLoop)
-    : server_(server), runLoop_(runLoop), previous_(currentBridge()) {
-  currentBridge() = this;
-  // The copy whose task runs is the client the run loop runs it for.
-  previousCopySource_ = setCurrentCopySource([this] { return std::int64_t{runLoop_.currentClient()}; });
+    : server_(server), runLoop_(runLoop) {
+  liveBridges().push_back(this);
+  // The copy whose code runs is the client of the running task.
+  setCurrentCopySource([] {
+    const SimSkyLight* bridge = current();
+    return std::int64_t{bridge == nullptr ? desktopClient : bridge->runLoop_.currentClient()};
+  });
 }
 
-SimSkyLight::~SimSkyLight() {
-  if (currentBridge() == this) currentBridge() = previous_;
-  setCurrentCopySource(std::move(previousCopySource_));
-}
+SimSkyLight::~SimSkyLight() { std::erase(liveBridges(), this); }
 
-SimSkyLight* SimSkyLight::current() { return currentBridge(); }
+SimSkyLight* SimSkyLight::current() {
+  return liveBridges().empty() ? nullptr : liveBridges().back();
+}
 
 void SimSkyLight::setSymbolMissing(std::string_view name, bool missing) {
   const auto& table = symbols();
@@ -219,8 +222,8 @@ void SimSkyLight::deliver(ClientId client, std::uint32_t event, std::uint32_t wi
   for (const Registration& registration : registrations_) {
     if (registration.client != client || registration.event != event) continue;
     runLoop_.post(client, eventLatency,
-                  [this, callback = registration.callback, context = registration.context,
-                   event, window, data] {
+                  [this, callback = registration.callback, context = registration.context, event,
+                   window, data] {
                     ++delivered_;
                     std::array<unsigned char, sizeof window> bytes{};
                     std::memcpy(bytes.data(), &window, sizeof window);

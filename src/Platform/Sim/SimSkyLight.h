@@ -5,7 +5,8 @@
 // registers, the windows each connection asks events for, and the events the window server's
 // changes cause. The functions handed out are plain C functions (the program calls them through
 // the dynamic loader); they reach the bridge constructed last and still alive, and the client
-// through the running task. Events reach a client as tasks of that client. Main thread.
+// through the running task; the same bridge tells which copy's code runs (Platform/CopySlot.h).
+// Events reach a client as tasks of that client. Main thread.
 //
 // Simulator's choices, where the platform leaves it open:
 // - Which change gives which event: closed 804; moved 806; resized 807 (a resize from the top
@@ -81,8 +82,7 @@ class SimSkyLight final : public DesktopComponent {
   // Turns a change of the window server into its events. The desktop passes every change.
   void windowChanged(const SimWindowServer::Change& change);
   // Sends an event as the window server would, with the chosen data.
-  void inject(std::uint32_t event, std::uint32_t window,
-              EventData data = EventData::windowNumber);
+  void inject(std::uint32_t event, std::uint32_t window, EventData data = EventData::windowNumber);
 
   void clientEnding(ClientId client) override;
 
@@ -100,8 +100,6 @@ class SimSkyLight final : public DesktopComponent {
 
   SimWindowServer& server_;
   SimRunLoop& runLoop_;
-  SimSkyLight* previous_;
-  std::function<std::int64_t()> previousCopySource_;
   bool frameworkPresent_ = true;
   std::set<std::string, std::less<>> missing_;
   std::set<WindowNumber> failingBounds_;
