@@ -53,12 +53,11 @@ TEST_F(GrayOverlayTest, AvailableOnlyWithALayerBackdropClassAndAWorkingFilter) {
   };
   const Case cases[] = {
       {"everything there", [](SimLayerRuntime&) {}, true, 1},
-      {"backdrop missing", [](SimLayerRuntime& r) { r.setBackdrop(SimLayerRuntime::Backdrop::missing); },
-       false, 0},
+      {"backdrop missing",
+       [](SimLayerRuntime& r) { r.setBackdrop(SimLayerRuntime::Backdrop::missing); }, false, 0},
       {"backdrop not a layer",
        [](SimLayerRuntime& r) { r.setBackdrop(SimLayerRuntime::Backdrop::notLayer); }, false, 0},
-      {"filter class missing", [](SimLayerRuntime& r) { r.setFilterClassMissing(true); }, false,
-       0},
+      {"filter class missing", [](SimLayerRuntime& r) { r.setFilterClassMissing(true); }, false, 0},
       {"no factory method", [](SimLayerRuntime& r) { r.setFilterMethodMissing(true); }, false, 0},
       {"no runtime library", [](SimLayerRuntime& r) { r.setLibraryMissing(true); }, false, 0},
       {"no message send", [](SimLayerRuntime& r) { r.setMessageSendMissing(true); }, false, 0},

@@ -98,8 +98,7 @@ class OverlayPixelsTest : public ::testing::Test {
     SimClient& client = desktop.addClient();
     auto copy = std::make_unique<Copy>(Copy{client, SimDynamicLoader(&bridge, &runtime),
                                             ownWindows.makerFor(client.pid()), nullptr});
-    copy->follower =
-        std::make_shared<Follower>(copy->loader, runtime, *copy->maker, server);
+    copy->follower = std::make_shared<Follower>(copy->loader, runtime, *copy->maker, server);
     Copy& added = *copy;
     copies.push_back(std::move(copy));
     as(added, [&added] {
@@ -131,8 +130,8 @@ class OverlayPixelsTest : public ::testing::Test {
             continue;
           }
           const Rect bounds = server.window(window)->bounds;
-          const Rgb own = compositor.paint(
-              window, {x + 0.5 - bounds.origin.x, y + 0.5 - bounds.origin.y});
+          const Rgb own =
+              compositor.paint(window, {x + 0.5 - bounds.origin.x, y + 0.5 - bounds.origin.y});
           wrong += (pixel == own && !pixel.isGray()) ? 0 : 1;
         }
       }
@@ -165,7 +164,8 @@ TEST_F(OverlayPixelsTest, AnOverlayGraysItsWindowAndNothingElseAndFollowsItWhenI
   EXPECT_LT(compositor.grayShare(target), 1.0);  // until the event runs
   desktop.settle();
   expectOnlyGray(target);
-  for (int step = 1; step <= 5; ++step) server.move(target, {60.5 + step * 20.0, 150 - step * 10.0});
+  for (int step = 1; step <= 5; ++step)
+    server.move(target, {60.5 + step * 20.0, 150 - step * 10.0});
   server.resize(target, {500, 350});
   desktop.settle();
   expectOnlyGray(target);

@@ -39,7 +39,8 @@ TEST_F(SkyLightTest, AvailableOnlyWithEveryFunctionLookedUpInOrderUntilTheFirstM
       {nullptr, false, {}},
       {Bridge::mainConnectionID, false, {Bridge::mainConnectionID}},
       {Bridge::getWindowBounds, false, {Bridge::mainConnectionID, Bridge::getWindowBounds}},
-      {Bridge::registerNotifyProc, false,
+      {Bridge::registerNotifyProc,
+       false,
        {Bridge::mainConnectionID, Bridge::getWindowBounds, Bridge::registerNotifyProc}},
       {Bridge::requestNotificationsForWindows, false, all},
   };
@@ -56,8 +57,8 @@ TEST_F(SkyLightTest, AvailableOnlyWithEveryFunctionLookedUpInOrderUntilTheFirstM
     EXPECT_EQ(skyLight.isAvailable(), c.available);
     EXPECT_EQ(skyLight.isAvailable(), c.available);
     for (const char* name : all) {
-      const bool expected = std::find(c.lookedUp.begin(), c.lookedUp.end(), std::string_view(name)) !=
-                            c.lookedUp.end();
+      const bool expected = std::find(c.lookedUp.begin(), c.lookedUp.end(),
+                                      std::string_view(name)) != c.lookedUp.end();
       EXPECT_EQ(counting.lookups(name), expected ? 1U : 0U) << name;
     }
     EXPECT_EQ(counting.opens(Bridge::frameworkPath), 1U);
