@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       if (input.ConsumeBool()) WindowEvents::setHandler(recorder);
       continue;
     }
-    std::vector<std::uint8_t> data = input.ConsumeBytes<std::uint8_t>(
-        input.ConsumeIntegralInRange<std::size_t>(0, 16));
+    std::vector<std::uint8_t> data =
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 16));
     // A length as stated by the caller: the size, less, negative, or zero.
     std::int64_t length = static_cast<std::int64_t>(data.size());
     if (shape == 1) length = input.ConsumeIntegralInRange<std::int64_t>(-5, length);

@@ -6,11 +6,15 @@
 
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
+#include "Platform/DynamicLoader.h"
 #include "Platform/Environment.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
 #include "Platform/Notifications.h"
+#include "Platform/ObjectRuntime.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/RunLoop.h"
+#include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
 namespace palewick {
@@ -25,6 +29,12 @@ struct PlatformServices {
   Workspace& workspace;
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
+  const WindowServer& windowServer;  // every application's windows and the screens
+  // Private frameworks opened at run time, the object runtime for classes known by name, and
+  // this copy's own windows (the gray overlays).
+  DynamicLoader& dynamicLoader;
+  ObjectRuntime& objectRuntime;
+  WindowMaker& windowMaker;
 };
 
 }  // namespace palewick

@@ -77,17 +77,13 @@ class OverlayPixelsTest : public ::testing::Test {
  protected:
   struct Copy {
     SimClient& client;
-    SimDynamicLoader loader;
-    std::unique_ptr<WindowMaker> maker;
     std::shared_ptr<Follower> follower;
+    DynamicLoader& loader = client.services().dynamicLoader;
+    WindowMaker* maker = &client.services().windowMaker;
   };
 
   OverlayPixelsTest() {
     server.addScreen(Rect(0, 0, 800, 600));
-    server.setObserver([this](const SimWindowServer::Change& change) {
-      bridge.windowChanged(change);
-      ownWindows.windowChanged(change);
-    });
     compositor.setLooks([](Number window) {
       return SimCompositor::Look{"w" + std::to_string(window),
                                  "https://site" + std::to_string(window) + ".example/"};
@@ -96,9 +92,9 @@ class OverlayPixelsTest : public ::testing::Test {
 
   Copy& addCopy() {
     SimClient& client = desktop.addClient();
-    auto copy = std::make_unique<Copy>(Copy{client, SimDynamicLoader(&bridge, &runtime),
-                                            ownWindows.makerFor(client.pid()), nullptr});
-    copy->follower = std::make_shared<Follower>(copy->loader, runtime, *copy->maker, server);
+    auto copy = std::make_unique<Copy>(Copy{client, nullptr});
+    copy->follower = std::make_shared<Follower>(copy->loader, client.services().objectRuntime,
+                                                *copy->maker, client.services().windowServer);
     Copy& added = *copy;
     copies.push_back(std::move(copy));
     as(added, [&added] {
@@ -141,11 +137,10 @@ class OverlayPixelsTest : public ::testing::Test {
     EXPECT_DOUBLE_EQ(compositor.grayShare(grayWindow), 1.0);
   }
 
-  SimWindowServer server;
   SimDesktop desktop;
-  SimSkyLight& bridge = desktop.add(std::make_unique<SimSkyLight>(server, desktop.runLoop()));
-  SimLayerRuntime& runtime = desktop.add(std::make_unique<SimLayerRuntime>());
-  SimOwnWindows& ownWindows = desktop.add(std::make_unique<SimOwnWindows>(server));
+  SimWindowServer& server = desktop.windowServer();
+  SimSkyLight& bridge = *desktop.find<SimSkyLight>();
+  SimOwnWindows& ownWindows = *desktop.find<SimOwnWindows>();
   SimCompositor compositor{server, &ownWindows};
   std::vector<std::unique_ptr<Copy>> copies;
 };

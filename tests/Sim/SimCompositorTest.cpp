@@ -20,9 +20,9 @@ class SimCompositorTest : public testing::SandboxTest {
   SimCompositorTest() {
     server.addScreen(Rect(0, 0, 320, 192));
     compositor.setLooks([](Number window) {
-      return SimCompositor::Look{window == 100 ? "tube" : "mail",
-                                 window == 100 ? std::optional<std::string>("https://youtube.com/a")
-                                               : std::nullopt};
+      return SimCompositor::Look{
+          window == 100 ? "tube" : "mail",
+          window == 100 ? std::optional<std::string>("https://youtube.com/a") : std::nullopt};
     });
   }
 

@@ -42,10 +42,7 @@ extern "C" void record(std::uint32_t event, void* data, std::int64_t length, voi
 
 class SimSkyLightTest : public ::testing::Test {
  protected:
-  SimSkyLightTest() {
-    seen().clear();
-    server.setObserver([this](const SimWindowServer::Change& c) { bridge.windowChanged(c); });
-  }
+  SimSkyLightTest() { seen().clear(); }
 
   // As the client: takes the connection, registers for every event the first time and asks for
   // `windows`.
@@ -85,8 +82,16 @@ TEST_F(SimSkyLightTest, DesktopActionsGiveTheirEventsForRequestedWindows) {
   };
   const Case cases[] = {
       {"close", [](SimWindowServer& s, Number w) { s.close(w); }, {804}},
-      {"move", [](SimWindowServer& s, Number w) { s.move(w, {5, 5}); }, {806}},
-      {"resize", [](SimWindowServer& s, Number w) { s.resize(w, {50, 50}); }, {807}},
+      {"move",
+       [](SimWindowServer& s, Number w) {
+         s.move(w, {5, 5});
+       },
+       {806}},
+      {"resize",
+       [](SimWindowServer& s, Number w) {
+         s.resize(w, {50, 50});
+       },
+       {807}},
       {"resize from the top left",
        [](SimWindowServer& s, Number w) { s.setBounds(w, Rect(-10, -10, 110, 110)); },
        {806, 807}},
@@ -169,9 +174,8 @@ TEST_F(SimSkyLightTest, InjectedEventsCarryTheChosenData) {
   bridge.inject(816, 777, SimSkyLight::EventData::threeBytes);
   bridge.inject(999, 777);  // nobody registered for it
   desktop.settle();
-  EXPECT_EQ(seen(), (std::vector<Seen>{{804, 777, client.id()},
-                                       {806, -1, client.id()},
-                                       {816, -3, client.id()}}));
+  EXPECT_EQ(seen(), (std::vector<Seen>{
+                        {804, 777, client.id()}, {806, -1, client.id()}, {816, -3, client.id()}}));
 }
 
 TEST_F(SimSkyLightTest, BoundsAndRequestsNeedAKnownConnection) {

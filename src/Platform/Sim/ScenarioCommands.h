@@ -49,5 +49,7 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// Windows, Spaces, screens, window-list faults and the window checks.
+void addWindowCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

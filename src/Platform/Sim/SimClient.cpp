@@ -1,6 +1,9 @@
 #include "Platform/Sim/SimClient.h"
 
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 
@@ -26,7 +29,10 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       log_(std::make_unique<ClientLog>(desktop, id)),
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
-      distributedNotifications_(desktop.distributedNotifications().centerFor(id)) {
+      distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
+      dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
+                                                        desktop.find<SimLayerRuntime>())),
+      windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -37,6 +43,10 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .workspace = desktop.workspace(),
       .workspaceNotifications = *workspaceNotifications_,
       .distributedNotifications = *distributedNotifications_,
+      .windowServer = desktop.windowServer(),
+      .dynamicLoader = *dynamicLoader_,
+      .objectRuntime = *desktop.find<SimLayerRuntime>(),
+      .windowMaker = *windowMaker_,
   });
 }
 

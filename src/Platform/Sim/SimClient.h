@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/PlatformServices.h"
+#include "Platform/Sim/SimDynamicLoader.h"
 #include "Platform/Sim/SimEnvironment.h"
 #include "Platform/Sim/SimProcess.h"
 #include "Platform/Sim/SimTranscript.h"
@@ -37,6 +38,7 @@ class SimClient {
   const std::shared_ptr<SimProcess>& process() const { return process_; }
   PlatformServices& services() { return *services_; }
   SimEnvironment& environment() { return environment_; }
+  SimDynamicLoader& dynamicLoader() { return *dynamicLoader_; }
 
   // Asked to terminate at power-off, before the client ends; the application shell sets it.
   void setTerminationHandler(std::function<void()> handler) { terminate_ = std::move(handler); }
@@ -51,6 +53,8 @@ class SimClient {
   std::unique_ptr<RunLoop> runLoop_;
   std::unique_ptr<NotificationCenter> workspaceNotifications_;
   std::unique_ptr<NotificationCenter> distributedNotifications_;
+  std::unique_ptr<SimDynamicLoader> dynamicLoader_;
+  std::unique_ptr<WindowMaker> windowMaker_;
   std::unique_ptr<PlatformServices> services_;
   std::function<void()> terminate_;
 };

@@ -122,7 +122,12 @@ std::pair<int, int> span(double from, double to, double origin, int limit) {
 
 SimCompositor::Look SimCompositor::look(WindowNumber window) const {
   if (looks_) return looks_(window);
-  return {"window " + std::to_string(window), std::nullopt};
+  const SimWindowServer::Window* found = server_.window(window);
+  if (found == nullptr) return {"window " + std::to_string(window), std::nullopt};
+  std::string name = !found->name.empty()    ? found->name
+                     : !found->title.empty() ? found->title
+                                             : "window " + std::to_string(window);
+  return {std::move(name), found->tab};
 }
 
 const SimOwnWindow* SimCompositor::own(WindowNumber window) const {

@@ -62,7 +62,8 @@ class SimCompositor {
   SimCompositor(const SimWindowServer& server, const SimOwnWindows* ownWindows)
       : server_(server), ownWindows_(ownWindows) {}
 
-  // Without looks a window is named "window N" and shows no site.
+  // Without looks a window shows its scenario name (else its title, else "window N") and the
+  // address of its tab.
   void setLooks(Looks looks) { looks_ = std::move(looks); }
   Look look(WindowNumber window) const;
 

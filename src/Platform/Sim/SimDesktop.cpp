@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 
@@ -27,12 +30,18 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-SimDesktop::SimDesktop() = default;
+SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
+  // The private window-server bridge, the layer runtime and the applications' own windows.
+  add(std::make_unique<SimSkyLight>(*windowServer_, runLoop_));
+  add(std::make_unique<SimLayerRuntime>());
+  add(std::make_unique<SimOwnWindows>(*windowServer_));
+}
 
 SimDesktop::~SimDesktop() {
   // Clients hold views of the core members; they go first.
   clients_.clear();
-  components_.clear();
+  // The last added first: later parts may hold on to earlier ones.
+  while (!components_.empty()) components_.pop_back();
 }
 
 void SimDesktop::note(std::string text) {
@@ -161,6 +170,12 @@ void SimDesktop::makeFrontmost(const std::shared_ptr<SimProcess>& process) {
 
 void SimDesktop::passFrontmostOn(const SimProcess& leaving) {
   if (const auto next = workspace_.nextFrontmost(leaving)) makeFrontmost(next);
+}
+
+void SimDesktop::switchSpace(SimWindowServer::SpaceID space) {
+  if (windowServer_->setActiveSpace(space)) {
+    post(workspaceNotifications_, NotificationName::activeSpaceDidChange);
+  }
 }
 
 void SimDesktop::displaysSleep() {

@@ -188,6 +188,12 @@ bool SimOwnWindow::desaturates() const {
   return false;
 }
 
+SimOwnWindows::SimOwnWindows(SimWindowServer& server)
+    : state_(std::make_shared<SimOwnWindowsState>(SimOwnWindowsState{server, {}})),
+      listening_(
+          server.listen([this](const SimWindowServer::Change& change) { windowChanged(change); })) {
+}
+
 std::unique_ptr<WindowMaker> SimOwnWindows::makerFor(std::int32_t pid) {
   return std::make_unique<Maker>(state_, pid);
 }

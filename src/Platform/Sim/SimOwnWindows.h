@@ -116,8 +116,8 @@ struct SimOwnWindowsState {
 
 class SimOwnWindows final : public DesktopComponent {
  public:
-  explicit SimOwnWindows(SimWindowServer& server)
-      : state_(std::make_shared<SimOwnWindowsState>(SimOwnWindowsState{server, {}})) {}
+  // Listens to the server's changes; the server outlives the registry.
+  explicit SimOwnWindows(SimWindowServer& server);
 
   // A client's maker: its windows belong to `pid`.
   std::unique_ptr<WindowMaker> makerFor(std::int32_t pid);
@@ -126,12 +126,13 @@ class SimOwnWindows final : public DesktopComponent {
   std::vector<SimOwnWindow*> all() const;
 
   void setSpaceChangeDisarms(bool on) { spaceChangeDisarms_ = on; }
-  // The desktop passes every change of the window server.
-  void windowChanged(const SimWindowServer::Change& change);
 
  private:
+  void windowChanged(const SimWindowServer::Change& change);
+
   std::shared_ptr<SimOwnWindowsState> state_;
   bool spaceChangeDisarms_ = true;
+  ObserverToken listening_;
 };
 
 }  // namespace palewick

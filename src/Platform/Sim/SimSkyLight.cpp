@@ -66,6 +66,8 @@ const std::array<Symbol, 4>& symbols() {
 SimSkyLight::SimSkyLight(SimWindowServer& server, SimRunLoop& runLoop)
     : server_(server), runLoop_(runLoop) {
   liveBridges().push_back(this);
+  listening_ =
+      server_.listen([this](const SimWindowServer::Change& change) { windowChanged(change); });
   // The copy whose code runs is the client of the running task.
   setCurrentCopySource([] {
     const SimSkyLight* bridge = current();
@@ -165,9 +167,7 @@ std::int32_t SimSkyLight::request(std::int32_t connection, const std::uint32_t* 
 void SimSkyLight::windowChanged(const SimWindowServer::Change& change) {
   using Kind = SimWindowServer::Change::Kind;
   auto ownersWindows = [&](std::uint32_t event) {
-    for (const auto& window : server_.windows()) {
-      if (window.ownerPID == change.pid) emit(event, window.number);
-    }
+    for (const WindowNumber window : server_.windowsOf(change.pid)) emit(event, window);
   };
   switch (change.kind) {
     case Kind::closed:
@@ -198,6 +198,8 @@ void SimSkyLight::windowChanged(const SimWindowServer::Change& change) {
     case Kind::sentToSpace:
     case Kind::spaceSwitched:
     case Kind::screensChanged:
+    case Kind::tabChanged:
+    case Kind::titleChanged:
       break;
   }
 }

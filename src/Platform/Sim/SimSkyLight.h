@@ -56,6 +56,7 @@ class SimSkyLight final : public DesktopComponent {
     std::vector<std::uint32_t> windows;
   };
 
+  // Listens to the server's changes; both outlive the bridge.
   SimSkyLight(SimWindowServer& server, SimRunLoop& runLoop);
   SimSkyLight(const SimSkyLight&) = delete;
   SimSkyLight& operator=(const SimSkyLight&) = delete;
@@ -79,8 +80,6 @@ class SimSkyLight final : public DesktopComponent {
   const std::vector<Request>& requests() const { return requests_; }  // every call, in order
   std::uint64_t eventsDelivered() const { return delivered_; }
 
-  // Turns a change of the window server into its events. The desktop passes every change.
-  void windowChanged(const SimWindowServer::Change& change);
   // Sends an event as the window server would, with the chosen data.
   void inject(std::uint32_t event, std::uint32_t window, EventData data = EventData::windowNumber);
 
@@ -94,6 +93,8 @@ class SimSkyLight final : public DesktopComponent {
   std::int32_t request(std::int32_t connection, const std::uint32_t* windows, std::int32_t count);
 
  private:
+  // Turns a change of the window server into its events.
+  void windowChanged(const SimWindowServer::Change& change);
   void emit(std::uint32_t event, std::uint32_t window);
   void deliver(ClientId client, std::uint32_t event, std::uint32_t window, EventData data);
   std::optional<ClientId> clientOf(std::int32_t connection) const;
@@ -109,6 +110,7 @@ class SimSkyLight final : public DesktopComponent {
   std::map<ClientId, std::vector<std::uint32_t>> requested_;
   std::vector<Request> requests_;
   std::uint64_t delivered_ = 0;
+  ObserverToken listening_;
 };
 
 }  // namespace palewick
