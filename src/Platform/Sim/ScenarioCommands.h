@@ -51,5 +51,8 @@ void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
 // Windows, Spaces, screens, window-list faults and the window checks.
 void addWindowCommands(ScenarioCommands& commands);
+// The window-server bridge, the backdrop, injected window-server events, the screens' pictures
+// and whether windows look gray.
+void addOverlayCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

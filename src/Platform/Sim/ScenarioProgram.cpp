@@ -14,6 +14,7 @@ ScenarioCommands desktopScenarioCommands() {
   addDesktopCommands(commands);
   addDesktopChecks(commands);
   addWindowCommands(commands);
+  addOverlayCommands(commands);
   return commands;
 }
 

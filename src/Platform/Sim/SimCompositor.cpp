@@ -260,16 +260,18 @@ std::optional<SimCompositor::WindowNumber> SimCompositor::clickAt(Point point) c
 
 std::string SimCompositor::renderText() const {
   const auto pictures = composite();
-  // Letters by window number, in the order windows appear on the screens.
+  // Letters in the order of the window numbers shown.
   std::map<WindowNumber, char> letters;
-  auto letterOf = [&](WindowNumber window) {
-    const auto found = letters.find(window);
-    if (found != letters.end()) return found->second;
-    const char next = letters.size() < 26 ? static_cast<char>('A' + letters.size()) : '#';
-    letters.emplace(window, next);
-    return next;
-  };
-  std::map<WindowNumber, bool> grayedSome;
+  for (const Picture& picture : pictures) {
+    for (const WindowNumber window : picture.windows) {
+      if (window != wallpaper) letters.emplace(window, '#');
+    }
+  }
+  char next = 'A';
+  for (auto& [window, letter] : letters) {
+    if (next <= 'Z') letter = next++;
+  }
+  auto letterOf = [&](WindowNumber window) { return letters.at(window); };
   std::string text;
   for (std::size_t s = 0; s < pictures.size(); ++s) {
     const Picture& picture = pictures[s];
@@ -288,7 +290,6 @@ std::string SimCompositor::renderText() const {
           continue;
         }
         const char letter = letterOf(window);
-        if (picture.grayed[at]) grayedSome[window] = true;
         text += picture.grayed[at] ? static_cast<char>(std::tolower(letter)) : letter;
       }
       text += '\n';
