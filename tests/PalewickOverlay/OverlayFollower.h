@@ -18,8 +18,6 @@
 
 namespace palewick {
 
-
-
 // One copy's overlays, kept on their windows by events the way the application keeps them.
 class Follower final : public WindowEventHandler {
  public:

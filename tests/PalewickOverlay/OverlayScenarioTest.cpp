@@ -71,7 +71,9 @@ TEST(OverlayScenarioTest, OverlaysGrayTheirWindowsAndFollowThemUntilTheyHide) {
                               "expect gray w1; expect color w2; expect overlays 1\n"
                               "drag w1 40,60 steps 4\n"
                               "expect gray w1\n"
-                              "picture " + picture.string() + "\n"
+                              "picture " +
+                              picture.string() +
+                              "\n"
                               "wsevent 816 w1 data short; wsevent 804 w1 data none\n"
                               "expect overlays 1\n"
                               "space 2; space 1\n"
@@ -82,8 +84,7 @@ TEST(OverlayScenarioTest, OverlaysGrayTheirWindowsAndFollowThemUntilTheyHide) {
   EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.errors;
   EXPECT_TRUE(std::filesystem::exists(picture));
   EXPECT_NE(outcome.out.find("screen 1 (320x192)\n"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("A  100  w1  https://www.youtube.com/  gray 0%\n"),
-            std::string::npos)
+  EXPECT_NE(outcome.out.find("A  100  w1  https://www.youtube.com/  gray 0%\n"), std::string::npos)
       << outcome.out;
 }
 
@@ -102,16 +103,15 @@ TEST(OverlayScenarioTest, FailedLooksChecksSayWhatTheWindowShows) {
 }
 
 TEST(OverlayScenarioTest, MissingBridgeOrBackdropMeansNoGray) {
-  for (const char* knob : {"skylight missing", "skylight missing SLSGetWindowBounds",
-                           "backdrop missing", "backdrop not-layer", "backdrop no-filter",
-                           "backdrop filter-fails-from 2"}) {
+  for (const char* knob :
+       {"skylight missing", "skylight missing SLSGetWindowBounds", "backdrop missing",
+        "backdrop not-layer", "backdrop no-filter", "backdrop filter-fails-from 2"}) {
     SCOPED_TRACE(knob);
     const bool noBounds = std::string(knob).find("skylight") == 0;
     // Without the bridge's bounds the test copy cannot place an overlay; only the backdrop's
     // knobs are laid.
-    const Outcome outcome =
-        run(std::string(world) + knob + "\n" + (noBounds ? "" : "overlay w1\n") +
-            "expect color w1\n");
+    const Outcome outcome = run(std::string(world) + knob + "\n" +
+                                (noBounds ? "" : "overlay w1\n") + "expect color w1\n");
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.errors;
   }
 }

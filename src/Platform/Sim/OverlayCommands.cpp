@@ -49,50 +49,50 @@ std::string percent(double share) {
 }  // namespace
 
 void addOverlayCommands(ScenarioCommands& commands) {
-  commands.add("skylight", "missing [SYMBOL] | bounds-fail W",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 if (in.accept("bounds-fail")) {
-                   const WindowArgument window = windowArgument(in);
-                   return [=](ScenarioRun& run) {
-                     run.desktop().find<SimSkyLight>()->setBoundsFail(window.in(run), true);
-                   };
-                 }
-                 in.keyword("missing");
-                 if (in.atEnd()) {
-                   return [](ScenarioRun& run) {
-                     run.desktop().find<SimSkyLight>()->setFrameworkPresent(false);
-                   };
-                 }
-                 const std::string symbol =
-                     in.choice({WindowServerBridge::mainConnectionID,
-                                WindowServerBridge::getWindowBounds,
-                                WindowServerBridge::registerNotifyProc,
-                                WindowServerBridge::requestNotificationsForWindows});
-                 return [=](ScenarioRun& run) {
-                   run.desktop().find<SimSkyLight>()->setSymbolMissing(symbol, true);
-                 };
-               });
-
   commands.add(
-      "backdrop", "missing | not-layer | no-filter | filter-fails-from N",
-      [](ScenarioReader& in) -> ScenarioAction {
-        const std::string what = in.choice({"missing", "not-layer", "no-filter", "filter-fails-from"});
-        std::int64_t from = 0;
-        if (what == "filter-fails-from") {
-          const ScenarioToken* at = in.peek();
-          from = in.integer("a call number from 1");
-          if (from < 1) in.failAt(at, "a call number from 1");
+      "skylight", "missing [SYMBOL] | bounds-fail W", [](ScenarioReader& in) -> ScenarioAction {
+        if (in.accept("bounds-fail")) {
+          const WindowArgument window = windowArgument(in);
+          return [=](ScenarioRun& run) {
+            run.desktop().find<SimSkyLight>()->setBoundsFail(window.in(run), true);
+          };
         }
+        in.keyword("missing");
+        if (in.atEnd()) {
+          return [](ScenarioRun& run) {
+            run.desktop().find<SimSkyLight>()->setFrameworkPresent(false);
+          };
+        }
+        const std::string symbol =
+            in.choice({WindowServerBridge::mainConnectionID, WindowServerBridge::getWindowBounds,
+                       WindowServerBridge::registerNotifyProc,
+                       WindowServerBridge::requestNotificationsForWindows});
         return [=](ScenarioRun& run) {
-          SimLayerRuntime& runtime = *run.desktop().find<SimLayerRuntime>();
-          if (what == "missing") runtime.setBackdrop(SimLayerRuntime::Backdrop::missing);
-          if (what == "not-layer") runtime.setBackdrop(SimLayerRuntime::Backdrop::notLayer);
-          if (what == "no-filter") runtime.setFilterClassMissing(true);
-          if (what == "filter-fails-from") {
-            runtime.setFilterFailsFrom(static_cast<std::uint64_t>(from));
-          }
+          run.desktop().find<SimSkyLight>()->setSymbolMissing(symbol, true);
         };
       });
+
+  commands.add("backdrop", "missing | not-layer | no-filter | filter-fails-from N",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::string what =
+                     in.choice({"missing", "not-layer", "no-filter", "filter-fails-from"});
+                 std::int64_t from = 0;
+                 if (what == "filter-fails-from") {
+                   const ScenarioToken* at = in.peek();
+                   from = in.integer("a call number from 1");
+                   if (from < 1) in.failAt(at, "a call number from 1");
+                 }
+                 return [=](ScenarioRun& run) {
+                   SimLayerRuntime& runtime = *run.desktop().find<SimLayerRuntime>();
+                   if (what == "missing") runtime.setBackdrop(SimLayerRuntime::Backdrop::missing);
+                   if (what == "not-layer")
+                     runtime.setBackdrop(SimLayerRuntime::Backdrop::notLayer);
+                   if (what == "no-filter") runtime.setFilterClassMissing(true);
+                   if (what == "filter-fails-from") {
+                     runtime.setFilterFailsFrom(static_cast<std::uint64_t>(from));
+                   }
+                 };
+               });
 
   commands.add("wsevent", "EVENT W [data none|short]", [](ScenarioReader& in) -> ScenarioAction {
     const ScenarioToken* at = in.peek();
@@ -105,8 +105,8 @@ void addOverlayCommands(ScenarioCommands& commands) {
                                                     : SimSkyLight::EventData::threeBytes;
     }
     return [=](ScenarioRun& run) {
-      run.desktop().find<SimSkyLight>()->inject(static_cast<std::uint32_t>(event),
-                                                window.in(run), data);
+      run.desktop().find<SimSkyLight>()->inject(static_cast<std::uint32_t>(event), window.in(run),
+                                                data);
     };
   });
 
