@@ -218,5 +218,24 @@ TEST_F(OverlayPixelsTest, EventsWithoutDataOrAfterTheHandlerIsGoneAreIgnored) {
   EXPECT_EQ(bridge.eventsDelivered(), before + 1);  // delivered, and ignored
 }
 
+TEST_F(OverlayPixelsTest, TheOverlaysOfACopyThatEndsCloseWithItsProcess) {
+  const Number target = server.open({.ownerPID = 501, .bounds = Rect(0, 0, 100, 100)});
+  Copy& copy = addCopy();
+  as(copy, [&] { copy.follower->lay(target); });
+  const auto overlay = copy.follower->overlays[target];
+  const auto number = static_cast<Number>(overlay->windowNumber());
+  desktop.endClient(copy.client.id());
+  EXPECT_EQ(server.window(number), nullptr);
+  EXPECT_TRUE(ownWindows.all().empty());
+  EXPECT_DOUBLE_EQ(compositor.grayShare(target), 0.0);
+  // The window objects outlive it without touching the world.
+  const Number later =
+      server.open({.ownerPID = 501, .bounds = Rect(0, 0, 10, 10), .number = number});
+  overlay->orderWindow(WindowOrderingMode::above, target);
+  copy.follower.reset();
+  EXPECT_NE(server.window(later), nullptr);
+  EXPECT_EQ(server.windows().front().number, later);
+}
+
 }  // namespace
 }  // namespace palewick

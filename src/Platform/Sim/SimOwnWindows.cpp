@@ -86,7 +86,7 @@ SimOwnWindow::SimOwnWindow(std::weak_ptr<SimOwnWindowsState> world, std::int32_t
 }
 
 SimOwnWindow::~SimOwnWindow() {
-  if (const auto state = world_.lock()) {
+  if (const auto state = world_.lock(); state != nullptr && !closed_) {
     state->windows.erase(number_);
     state->server.close(number_);
   }
@@ -94,7 +94,7 @@ SimOwnWindow::~SimOwnWindow() {
 
 SimWindowServer* SimOwnWindow::server() const {
   const auto state = world_.lock();
-  return state == nullptr ? nullptr : &state->server;
+  return state == nullptr || closed_ ? nullptr : &state->server;
 }
 
 void SimOwnWindow::setValue(const Boxed& value, std::string_view key) {
@@ -210,6 +210,14 @@ std::vector<SimOwnWindow*> SimOwnWindows::all() const {
 }
 
 void SimOwnWindows::windowChanged(const SimWindowServer::Change& change) {
+  if (change.kind == SimWindowServer::Change::Kind::closed) {
+    const auto found = state_->windows.find(change.window);
+    if (found != state_->windows.end()) {
+      found->second->detach();
+      state_->windows.erase(found);
+    }
+    return;
+  }
   if (change.kind != SimWindowServer::Change::Kind::spaceSwitched || !spaceChangeDisarms_) return;
   for (const auto& [number, window] : state_->windows) window->disarm();
 }

@@ -87,6 +87,8 @@ class SimOwnWindow final : public OwnWindow {
   std::uint64_t collectionBehavior() const { return collectionBehavior_; }
   bool isArmed() const { return armed_; }
   void disarm() { armed_ = false; }
+  // The window server closed it (its process quit): nothing is left to close.
+  void detach() { closed_ = true; }
   // On screen, armed, with a backdrop that desaturates: it grays what lies beneath it.
   bool desaturates() const;
 
@@ -102,6 +104,7 @@ class SimOwnWindow final : public OwnWindow {
   bool hasShadow_ = true;
   std::uint64_t collectionBehavior_ = 0;
   bool armed_ = false;
+  bool closed_ = false;
   std::map<std::string, Boxed, std::less<>> values_;
   std::shared_ptr<View> contentView_;
   WriteLog writes_;

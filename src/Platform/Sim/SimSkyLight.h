@@ -12,8 +12,10 @@
 // - Which change gives which event: closed 804; moved 806; resized 807 (a resize from the top
 //   left corner moves first: 806, then 807); reordered, ordered in, restored and the owner shown
 //   808 (the last for each of its windows); minimized, ordered out and the owner hidden 816 (the
-//   last for each of its windows). Opening, a Space switch, sending a window to another Space and
-//   screen changes give none. A drag is a series of moves, one event per step.
+//   last for each of its windows). Opening, a Space switch, sending a window to another Space,
+//   screen changes and a new tab or title give none. A drag is a series of moves, one event per
+//   step; an application's quit closes its windows (804 each), its activation reorders them.
+// - A callback registered twice for a number gets each of its events twice.
 // - A request replaces the connection's set of windows; an empty request clears it.
 // - An event's data is the window number in its first four bytes, in the machine's order, and
 //   nothing more; it runs `eventLatency` seconds after the change.
