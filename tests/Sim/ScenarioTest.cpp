@@ -48,7 +48,7 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"expect lgo \"x\"",
        "<stdin>:1:8: expected one of `app` `clock` `closed` `color` `file` `front` `frontmost` "
        "`gray` `log` `log-order` `no-log` `off-screen` `on-screen` `opened` `order` `overlays` "
-       "`screens` `tab` `timers` `uptime` `wsinfo`, found `lgo`"},
+       "`reads` `screens` `tab` `timers` `uptime` `wsinfo`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},
       {"start 2025-13-10 09:00 UTC", "<stdin>:1:7: expected a date YYYY-MM-DD, found `2025-13-10`"},
