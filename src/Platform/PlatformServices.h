@@ -8,12 +8,17 @@
 #include "Platform/Clock.h"
 #include "Platform/DynamicLoader.h"
 #include "Platform/Environment.h"
+#include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
 #include "Platform/ObjectRuntime.h"
 #include "Platform/OwnWindows.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Updater.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
@@ -30,6 +35,13 @@ struct PlatformServices {
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
   const WindowServer& windowServer;  // every application's windows and the screens
+  // The application shell's services: its own defaults domain, its bundle, its login item, the
+  // software-update controller and the locks between copies.
+  UserDefaults& defaults;
+  const MainBundle& mainBundle;
+  LoginItemService& loginItems;
+  Updater& updater;
+  FileLocks& fileLocks;
   // Private frameworks opened at run time, the object runtime for classes known by name, and
   // this copy's own windows (the gray overlays).
   DynamicLoader& dynamicLoader;
