@@ -7,6 +7,7 @@
 #include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
+#include "Platform/DynamicLoader.h"
 #include "Platform/Environment.h"
 #include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
@@ -14,6 +15,8 @@
 #include "Platform/LoginItemService.h"
 #include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
+#include "Platform/ObjectRuntime.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Updater.h"
 #include "Platform/UserDefaults.h"
@@ -41,6 +44,11 @@ struct PlatformServices {
   Updater& updater;
   FileLocks& fileLocks;
   AppleEvents& appleEvents;  // scripts sent to other applications; permission to automate them
+  // Private frameworks opened at run time, the object runtime for classes known by name, and
+  // this copy's own windows (the gray overlays).
+  DynamicLoader& dynamicLoader;
+  ObjectRuntime& objectRuntime;
+  WindowMaker& windowMaker;
 };
 
 }  // namespace palewick

@@ -57,5 +57,8 @@ void addAppBundleCommands(ScenarioCommands& commands);
 void addWindowCommands(ScenarioCommands& commands);
 // The simulated browsers' behaviour, window faults, automation permissions and counts.
 void addBrowserCommands(ScenarioCommands& commands);
+// The window-server bridge, the backdrop, injected window-server events, the screens' pictures
+// and whether windows look gray.
+void addOverlayCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

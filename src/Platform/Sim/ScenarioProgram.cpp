@@ -17,6 +17,7 @@ ScenarioCommands desktopScenarioCommands() {
   addAppBundleCommands(commands);
   addWindowCommands(commands);
   addBrowserCommands(commands);
+  addOverlayCommands(commands);
   return commands;
 }
 
