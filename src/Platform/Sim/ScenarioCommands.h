@@ -49,5 +49,8 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// Accessibility trust, an app's faults, injected notifications, and the checks of observers.
+void addAccessibilityCommands(ScenarioCommands& commands);
+void addAccessibilityChecks(ScenarioCommands& commands);
 
 }  // namespace palewick

@@ -1,5 +1,6 @@
 #include "Platform/Sim/SimClient.h"
 
+#include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace palewick {
@@ -26,7 +27,8 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       log_(std::make_unique<ClientLog>(desktop, id)),
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
-      distributedNotifications_(desktop.distributedNotifications().centerFor(id)) {
+      distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
+      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -37,6 +39,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .workspace = desktop.workspace(),
       .workspaceNotifications = *workspaceNotifications_,
       .distributedNotifications = *distributedNotifications_,
+      .accessibility = *accessibility_,
   });
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
+#include "Platform/Sim/SimAccessibility.h"
 
 namespace palewick {
 
@@ -27,7 +28,7 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-SimDesktop::SimDesktop() = default;
+SimDesktop::SimDesktop() { add(std::make_unique<SimAccessibility>(*this)); }
 
 SimDesktop::~SimDesktop() {
   // Clients hold views of the core members; they go first.
