@@ -38,8 +38,8 @@ void addAccessibilityCommands(ScenarioCommands& commands) {
   commands.add("ax", "A refuse-observer|accept-observer|unsupported NAME|supported NAME",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string app = in.alias("app");
-                 const std::string fault = in.choice(
-                     {"refuse-observer", "accept-observer", "unsupported", "supported"});
+                 const std::string fault =
+                     in.choice({"refuse-observer", "accept-observer", "unsupported", "supported"});
                  std::string name;
                  if (fault == "unsupported" || fault == "supported") {
                    name = in.word("a notification name such as AXTitleChanged");
@@ -54,57 +54,57 @@ void addAccessibilityCommands(ScenarioCommands& commands) {
                    }
                  };
                });
-  commands.add(
-      "axevent", "A NAME [element ROLE|element none|element NUMBER] [no-refcon]",
-      [](ScenarioReader& in) -> ScenarioAction {
-        const std::string app = in.alias("app");
-        const std::string name = in.word("a notification name such as AXTitleChanged");
-        std::optional<plist::Value> role = plist::Value{std::string(AXName::windowRole)};
-        bool withRefcon = true;
-        while (!in.atEnd()) {
-          if (in.choice({"element", "no-refcon"}) == "no-refcon") {
-            withRefcon = false;
-            continue;
-          }
-          const ScenarioToken* next = in.peek();
-          const bool numeric = next && !next->quoted && !next->text.empty() &&
-                               next->text.find_first_not_of("-0123456789") == std::string::npos;
-          if (numeric) {
-            role = plist::Value{in.integer("a role")};
-          } else if (in.accept("none")) {
-            role.reset();
-          } else {
-            role = plist::Value{in.word("a role such as AXWindow, `none` or a number")};
-          }
-        }
-        return [=](ScenarioRun& run) {
-          const auto pid = pidOf(run, app);
-          accessibility(run).post(pid, name, {pid, injectedElement, role}, withRefcon);
-        };
-      });
+  commands.add("axevent", "A NAME [element ROLE|element none|element NUMBER] [no-refcon]",
+               [](ScenarioReader& in) -> ScenarioAction {
+                 const std::string app = in.alias("app");
+                 const std::string name = in.word("a notification name such as AXTitleChanged");
+                 std::optional<plist::Value> role = plist::Value{std::string(AXName::windowRole)};
+                 bool withRefcon = true;
+                 while (!in.atEnd()) {
+                   if (in.choice({"element", "no-refcon"}) == "no-refcon") {
+                     withRefcon = false;
+                     continue;
+                   }
+                   const ScenarioToken* next = in.peek();
+                   const bool numeric =
+                       next && !next->quoted && !next->text.empty() &&
+                       next->text.find_first_not_of("-0123456789") == std::string::npos;
+                   if (numeric) {
+                     role = plist::Value{in.integer("a role")};
+                   } else if (in.accept("none")) {
+                     role.reset();
+                   } else {
+                     role = plist::Value{in.word("a role such as AXWindow, `none` or a number")};
+                   }
+                 }
+                 return [=](ScenarioRun& run) {
+                   const auto pid = pidOf(run, app);
+                   accessibility(run).post(pid, name, {pid, injectedElement, role}, withRefcon);
+                 };
+               });
 }
 
 void addAccessibilityChecks(ScenarioCommands& commands) {
-  commands.add("expect ax", "A observers N | A registered NAME N",
-               [](ScenarioReader& in) -> ScenarioAction {
-                 const std::string app = in.alias("app");
-                 const std::string what = in.choice({"observers", "registered"});
-                 std::string name;
-                 if (what == "registered") {
-                   name = in.word("a notification name such as AXTitleChanged");
-                 }
-                 const std::int64_t count = in.integer("a count");
-                 return [=](ScenarioRun& run) {
-                   const auto& service = accessibility(run);
-                   const auto pid = pidOf(run, app);
-                   const std::size_t seen = what == "observers" ? service.observers(pid)
-                                                                : service.registrations(pid, name);
-                   if (static_cast<std::int64_t>(seen) != count) {
-                     run.fail(std::to_string(seen) +
-                              (what == "observers" ? " live observers" : " registrations"));
-                   }
-                 };
-               });
+  commands.add(
+      "expect ax", "A observers N | A registered NAME N", [](ScenarioReader& in) -> ScenarioAction {
+        const std::string app = in.alias("app");
+        const std::string what = in.choice({"observers", "registered"});
+        std::string name;
+        if (what == "registered") {
+          name = in.word("a notification name such as AXTitleChanged");
+        }
+        const std::int64_t count = in.integer("a count");
+        return [=](ScenarioRun& run) {
+          const auto& service = accessibility(run);
+          const auto pid = pidOf(run, app);
+          const std::size_t seen =
+              what == "observers" ? service.observers(pid) : service.registrations(pid, name);
+          if (static_cast<std::int64_t>(seen) != count) {
+            run.fail(std::to_string(seen) +
+                     (what == "observers" ? " live observers" : " registrations"));
+          }
+        };
+      });
   commands.add("expect ax-prompts", "N", [](ScenarioReader& in) -> ScenarioAction {
     const std::int64_t count = in.integer("a number of prompts");
     return [=](ScenarioRun& run) {

@@ -227,9 +227,8 @@ void SimAccessibility::setUnsupported(std::int32_t pid, std::string name, bool u
 }
 
 bool SimAccessibility::isUnsupported(std::int32_t pid, std::string_view name) const {
-  return std::ranges::any_of(unsupported_, [&](const auto& entry) {
-    return entry.first == pid && entry.second == name;
-  });
+  return std::ranges::any_of(
+      unsupported_, [&](const auto& entry) { return entry.first == pid && entry.second == name; });
 }
 
 std::vector<std::shared_ptr<SimAccessibility::Observer>> SimAccessibility::liveObservers() const {
@@ -241,8 +240,8 @@ std::vector<std::shared_ptr<SimAccessibility::Observer>> SimAccessibility::liveO
   return live;
 }
 
-void SimAccessibility::post(std::int32_t pid, std::string_view notification,
-                            const Element& element, bool withRefcon) {
+void SimAccessibility::post(std::int32_t pid, std::string_view notification, const Element& element,
+                            bool withRefcon) {
   const auto process = desktop_.workspace().process(pid);
   if (!process || process->isTerminated()) {
     throw std::invalid_argument("no live process has pid " + std::to_string(pid));
@@ -258,13 +257,13 @@ void SimAccessibility::post(std::int32_t pid, std::string_view notification,
       if (registration.element != 0 && registration.element != element.id) continue;
       std::weak_ptr<Observer> weak = observer;
       void* refcon = withRefcon ? registration.refcon : nullptr;
-      desktop_.runLoop().signal(
-          observer->source(), [this, weak, shared, name = std::string(notification), refcon] {
-            const auto alive = weak.lock();
-            if (!alive) return;
-            ++callbacks_;
-            alive->callback()(alive, shared, name, refcon);
-          });
+      desktop_.runLoop().signal(observer->source(),
+                                [this, weak, shared, name = std::string(notification), refcon] {
+                                  const auto alive = weak.lock();
+                                  if (!alive) return;
+                                  ++callbacks_;
+                                  alive->callback()(alive, shared, name, refcon);
+                                });
     }
   }
 }
@@ -288,15 +287,13 @@ void SimAccessibility::titleChanged(const Element& element) {
   post(element.pid, AXName::titleChanged, element);
 }
 
-std::size_t SimAccessibility::registrations(std::int32_t pid,
-                                            std::string_view notification) const {
+std::size_t SimAccessibility::registrations(std::int32_t pid, std::string_view notification) const {
   std::size_t count = 0;
   for (const auto& observer : liveObservers()) {
     if (observer->pid() != pid) continue;
-    count += static_cast<std::size_t>(
-        std::ranges::count_if(observer->registrations(), [&](const auto& registration) {
-          return registration.notification == notification;
-        }));
+    count += static_cast<std::size_t>(std::ranges::count_if(
+        observer->registrations(),
+        [&](const auto& registration) { return registration.notification == notification; }));
   }
   return count;
 }
