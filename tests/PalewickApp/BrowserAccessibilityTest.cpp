@@ -76,10 +76,16 @@ TEST_F(BrowserAccessibilityTest, TitleChangesPassOnlyForWindowsAndTheOtherThreeA
       {"a window's title", AXName::titleChanged, Element::window(700, 100), true, true},
       {"a web area's title", AXName::titleChanged, Element::webArea(700, 100), true, false},
       {"a title without a role", AXName::titleChanged, {700, 5, std::nullopt}, true, false},
-      {"a title whose role is a number", AXName::titleChanged,
-       {700, 6, plist::Value{std::int64_t{1}}}, true, false},
-      {"a title whose role is AXWindow in other case", AXName::titleChanged,
-       {700, 7, plist::Value{std::string("axwindow")}}, true, false},
+      {"a title whose role is a number",
+       AXName::titleChanged,
+       {700, 6, plist::Value{std::int64_t{1}}},
+       true,
+       false},
+      {"a title whose role is AXWindow in other case",
+       AXName::titleChanged,
+       {700, 7, plist::Value{std::string("axwindow")}},
+       true,
+       false},
       {"a new window", AXName::windowCreated, {700, 5, std::nullopt}, true, true},
       {"focus", AXName::focusedWindowChanged, Element::webArea(700, 100), true, true},
       {"main window", AXName::mainWindowChanged, {700, 5, std::nullopt}, true, true},
@@ -90,9 +96,9 @@ TEST_F(BrowserAccessibilityTest, TitleChangesPassOnlyForWindowsAndTheOtherThreeA
     passed.clear();
     service().post(700, c.name, c.element, c.withRefcon);
     desktop.settle();
-    const auto expected = c.passes ? std::vector<std::string>{"com.google.Chrome " +
-                                                              std::string(c.name)}
-                                   : std::vector<std::string>{};
+    const auto expected = c.passes
+                              ? std::vector<std::string>{"com.google.Chrome " + std::string(c.name)}
+                              : std::vector<std::string>{};
     EXPECT_EQ(passed, expected);
   }
 }

@@ -136,9 +136,9 @@ TEST_F(BrowserMonitorTest, WorkspaceNotificationsGiveTheirTextsOnlyForCatalogBro
   desktop.activate(text);
   desktop.hide(text);
   desktop.settle();
-  EXPECT_EQ(take(), (std::vector<std::string>{"Google Chrome became active",
-                                              "Google Chrome was hidden",
-                                              "Google Chrome was shown"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"Google Chrome became active", "Google Chrome was hidden",
+                                      "Google Chrome was shown"}));
   // A second launch notification for an observed browser says nothing.
   launch(chrome, 0, true);
   desktop.settle();
@@ -177,8 +177,8 @@ TEST_F(BrowserMonitorTest, TheLastBrowserQuittingEndsTheSessionASecondAfterItsTe
   // The next launch starts a new session and a new observer.
   launch(chrome, 0);
   desktop.settle();
-  EXPECT_EQ(take(), (std::vector<std::string>{"Google Chrome is open",
-                                              "Google Chrome became active"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"Google Chrome is open", "Google Chrome became active"}));
   EXPECT_EQ(m.sessionStart(), desktop.clocks().now());
 }
 
@@ -191,9 +191,15 @@ TEST_F(BrowserMonitorTest, AQuitIsHandledOnlyWhenNoInstanceIsLeftASecondLater) {
     std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {"listed a while, gone", 0.3, false, false,
+      {"listed a while, gone",
+       0.3,
+       false,
+       false,
        {"quit Google Chrome", "session end, start absent"}},
-      {"still listed as terminated", 1.5, false, false,
+      {"still listed as terminated",
+       1.5,
+       false,
+       false,
        {"quit Google Chrome", "session end, start absent"}},
       {"a second instance runs", 0.3, true, false, {}},
       {"started again within the second", 0.3, false, true, {}},
@@ -232,8 +238,8 @@ TEST_F(BrowserMonitorTest, ARelaunchWithinTheSecondKeepsTheObserverOfTheEarlierP
   accessibility().windowCreated(second, 100);
   desktop.settle();
   EXPECT_EQ(take(), std::vector<std::string>{});
-  EXPECT_EQ(probing.calls, (std::vector<std::string>{"check Google Chrome",
-                                                     "probe Google Chrome pid 701"}));
+  EXPECT_EQ(probing.calls,
+            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 701"}));
 }
 
 TEST_F(BrowserMonitorTest, TrustGrantedBetweenTwoReadingsStartsTheObserversAtTheNextOne) {
@@ -319,17 +325,18 @@ TEST_F(BrowserMonitorTest, APermissionRevokedBetweenTheCheckAndTheRunIsCheckedAg
   m.read();
   EXPECT_EQ(m.status(), Status::running());
   EXPECT_EQ(keys(m.windows()), std::vector<std::string>{"com.google.Chrome#2"});
-  EXPECT_EQ(probing.calls, (std::vector<std::string>{
-                               "check Google Chrome", "probe Google Chrome pid 700",
-                               "probe Google Chrome pid 700", "probe Google Chrome pid 700",
-                               "check Google Chrome", "check Google Chrome",
-                               "probe Google Chrome pid 700"}));
+  EXPECT_EQ(probing.calls,
+            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 700",
+                                      "probe Google Chrome pid 700", "probe Google Chrome pid 700",
+                                      "check Google Chrome", "check Google Chrome",
+                                      "probe Google Chrome pid 700"}));
 }
 
 TEST_F(BrowserMonitorTest, NoAnswerKeepsTheReadingAndCoolDownSkipsSilently) {
   launch(chrome, 60, true, 700);
   auto& m = start();
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 1, 4000), window(chrome, 1, 4001)});
+  probing.answers[chrome] =
+      BrowserReading::windows({window(chrome, 1, 4000), window(chrome, 1, 4001)});
   probing.permission[chrome] = -1743;
   m.read();
   EXPECT_EQ(m.notAllowed().size(), 1u);

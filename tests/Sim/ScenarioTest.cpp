@@ -46,7 +46,7 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"install com.x X", "<stdin>:1:15: expected the app's name in quotes, found `X`"},
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
       {"expect lgo \"x\"",
-       "<stdin>:1:8: expected one of `app` `clock` `file` `frontmost` `log` "
+       "<stdin>:1:8: expected one of `app` `ax` `clock` `file` `frontmost` `log` "
        "`log-order` `no-log` `opened` `timers` `uptime`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},

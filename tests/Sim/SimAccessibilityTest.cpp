@@ -70,10 +70,9 @@ struct SimAccessibilityTest : ::testing::Test {
 
 TEST_F(SimAccessibilityTest, DesktopActionsPostTheirNotificationsInOrderAsTasksOfTheClient) {
   Heard heard;
-  const auto observer =
-      observe({AXName::focusedWindowChanged, AXName::mainWindowChanged, AXName::windowCreated,
-               AXName::titleChanged},
-              heard);
+  const auto observer = observe({AXName::focusedWindowChanged, AXName::mainWindowChanged,
+                                 AXName::windowCreated, AXName::titleChanged},
+                                heard);
   const std::string in = " in client " + std::to_string(client.id());
   service().windowCreated(700, 120);
   service().tabSwitched(700, 120, true);
@@ -92,7 +91,8 @@ TEST_F(SimAccessibilityTest, DesktopActionsPostTheirNotificationsInOrderAsTasksO
                             "AXMainWindowChanged on AXWindow" + in,
                             "AXTitleChanged on ?" + in,
                         }));
-  EXPECT_EQ(fallback().seen, (std::vector<std::string>{"AXTitleChanged on ? without reference" + in}));
+  EXPECT_EQ(fallback().seen,
+            (std::vector<std::string>{"AXTitleChanged on ? without reference" + in}));
   stop(observer);
 }
 
@@ -166,8 +166,7 @@ TEST_F(SimAccessibilityTest, FaultsTrustAndAttributesGiveThePlatformsStatuses) {
   EXPECT_EQ(service().prompts(), 0);
   EXPECT_FALSE(ax().isProcessTrustedWithOptions(true));
   EXPECT_EQ(service().prompts(), 1);
-  EXPECT_EQ(ax().observerAddNotification(observer, application, AXName::mainWindowChanged,
-                                         &heard),
+  EXPECT_EQ(ax().observerAddNotification(observer, application, AXName::mainWindowChanged, &heard),
             AXErrorCode::apiDisabled);
   EXPECT_EQ(ax().copyAttributeValue(application, "AXRole", role), AXErrorCode::apiDisabled);
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/Sim/ScenarioCommands.h"
 #include "Platform/Sim/SimAccessibility.h"
+#include "Platform/TimestampedLog.h"
 
 namespace palewick {
 
@@ -23,9 +24,87 @@ std::int32_t pidOf(ScenarioRun& run, const std::string& alias) {
 // An injected notification's element: any element of the app (a window unless told otherwise).
 constexpr std::uint64_t injectedElement = std::uint64_t{3} << 32;
 
+// Test clients that observe one app's window notifications and write down what they hear.
+struct AccessibilityClients {
+  struct Client {
+    Accessibility* accessibility = nullptr;
+    std::unique_ptr<TimestampedLog> log;
+    AXObserverRef observer;
+  };
+  ~AccessibilityClients() {
+    for (const auto& client : clients) {
+      if (client->observer) {
+        client->accessibility->removeSourceFromMainRunLoop(
+            client->accessibility->observerGetRunLoopSource(client->observer));
+      }
+    }
+  }
+  std::vector<std::unique_ptr<Client>> clients;
+};
+
+constexpr std::string_view windowNotifications[] = {AXName::focusedWindowChanged,
+                                                    AXName::mainWindowChanged,
+                                                    AXName::windowCreated, AXName::titleChanged};
+
+void heard(const AXObserverRef&, const AXUIElementRef& element, std::string_view notification,
+           void* refcon) {
+  if (!refcon) return;
+  auto& client = *static_cast<AccessibilityClients::Client*>(refcon);
+  std::optional<plist::Value> role;
+  const AXError status =
+      client.accessibility->copyAttributeValue(element, AXName::roleAttribute, role);
+  std::string line = "heard " + std::string(notification) + " on ";
+  if (const std::string* text = role ? role->string() : nullptr) {
+    line += *text;
+  } else {
+    line += "an element whose role gives " + std::to_string(status);
+  }
+  client.log->line(line);
+}
+
+void addAccessibilityClients(ScenarioCommands& commands) {
+  commands.add("ax-observer", "C on A", [](ScenarioReader& in) -> ScenarioAction {
+    const std::string alias = in.newAlias("client");
+    in.keyword("on");
+    const std::string app = in.alias("app");
+    return [=](ScenarioRun& run) {
+      SimClient::Options options;
+      options.name = alias;
+      options.bundleIdentifier = std::nullopt;
+      auto& client = run.desktop().addClient(options);
+      run.bind(alias, client.id());
+      auto& services = client.services();
+      auto made = std::make_unique<AccessibilityClients::Client>();
+      made->accessibility = &services.accessibility;
+      made->log = std::make_unique<TimestampedLog>(services.log, services.clock, services.calendar);
+      auto& ax = services.accessibility;
+      const auto pid = pidOf(run, app);
+      AXObserverRef observer;
+      if (!ax.isProcessTrusted()) {
+        made->log->line("not trusted: observing nothing");
+      } else if (const AXError status = ax.observerCreate(pid, &heard, observer); status != 0) {
+        made->log->line("no observer: " + std::to_string(status));
+      } else {
+        const auto element = ax.createApplication(pid);
+        for (const auto name : windowNotifications) {
+          if (const AXError added = ax.observerAddNotification(observer, element, name, made.get());
+              added != 0) {
+            made->log->line("could not register " + std::string(name) + ": " +
+                            std::to_string(added));
+          }
+        }
+        ax.addSourceToMainRunLoop(ax.observerGetRunLoopSource(observer));
+        made->observer = std::move(observer);
+      }
+      run.state<AccessibilityClients>().clients.push_back(std::move(made));
+    };
+  });
+}
+
 }  // namespace
 
 void addAccessibilityCommands(ScenarioCommands& commands) {
+  addAccessibilityClients(commands);
   commands.add("accessibility", "trusted|untrusted [delivering]",
                [](ScenarioReader& in) -> ScenarioAction {
                  const bool trusted = in.choice({"trusted", "untrusted"}) == "trusted";
@@ -105,13 +184,6 @@ void addAccessibilityChecks(ScenarioCommands& commands) {
           }
         };
       });
-  commands.add("expect ax-prompts", "N", [](ScenarioReader& in) -> ScenarioAction {
-    const std::int64_t count = in.integer("a number of prompts");
-    return [=](ScenarioRun& run) {
-      const int seen = accessibility(run).prompts();
-      if (seen != count) run.fail(std::to_string(seen) + " prompts");
-    };
-  });
 }
 
 }  // namespace palewick
