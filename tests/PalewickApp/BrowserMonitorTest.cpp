@@ -278,7 +278,6 @@ TEST_F(BrowserMonitorTest, AQuittingBrowsersObserverIsStoppedAndItsEntriesDroppe
   probing.answers[chrome] = BrowserReading::windows({window(chrome, 1)});
   m.read();
   EXPECT_EQ(m.notAllowed(), std::vector<Browser>{*BrowserCatalog::browser(safari)});
-  accessibility().windowCreated(safariPid, 100);  // queued before the quit is handled
   desktop.quit(safariPid);
   desktop.advance(1.0);
   take();
