@@ -211,5 +211,31 @@ TEST_F(SimAccessibilityTest, AnEndingClientsSourcesLeaveTheRunLoop) {
   observer.reset();  // no longer in any run loop: released quietly
 }
 
+TEST(SimRunLoopSourceTest, ASourceDeliversOnlyWhileInItsClientsRunLoop) {
+  SimDesktop desktop;
+  auto& client = desktop.addClient();
+  auto& loop = desktop.runLoop();
+  const auto source = std::make_shared<SimRunLoopSource>(client.id());
+  std::vector<ClientId> ran;
+  const auto work = [&] { ran.push_back(loop.currentClient()); };
+  EXPECT_FALSE(loop.signal(source, work));
+  loop.addSource(source);
+  EXPECT_TRUE(loop.signal(source, work));
+  EXPECT_TRUE(loop.signal(source, work));
+  loop.removeSource(source);
+  loop.addSource(source);  // back in, but the signals made before the removal stay dropped
+  desktop.settle();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(loop.signal(source, work));
+  desktop.settle();
+  EXPECT_EQ(ran, std::vector<ClientId>{client.id()});
+
+  desktop.endClient(client.id());
+  EXPECT_FALSE(source->isScheduled());
+  loop.addSource(source);  // an ended client's loop takes none
+  EXPECT_FALSE(source->isScheduled());
+  EXPECT_FALSE(loop.signal(source, work));
+}
+
 }  // namespace
 }  // namespace palewick

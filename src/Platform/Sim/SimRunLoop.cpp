@@ -154,6 +154,7 @@ void SimRunLoop::addSource(const std::shared_ptr<SimRunLoopSource>& source) {
   if (!source || source->scheduled_) return;
   if (std::ranges::find(ended_, source->client()) != ended_.end()) return;
   source->scheduled_ = true;
+  ++source->additions_;
   sources_.push_back(source);
 }
 
@@ -166,9 +167,9 @@ void SimRunLoop::removeSource(const std::shared_ptr<SimRunLoopSource>& source) {
 bool SimRunLoop::signal(const std::shared_ptr<SimRunLoopSource>& source, RunLoop::Work work) {
   if (!source || !source->scheduled_) return false;
   std::weak_ptr<SimRunLoopSource> weak = source;
-  post(source->client(), 0, [weak, work = std::move(work)] {
+  post(source->client(), 0, [weak, addition = source->additions_, work = std::move(work)] {
     const auto alive = weak.lock();
-    if (alive && alive->scheduled_) work();
+    if (alive && alive->scheduled_ && alive->additions_ == addition) work();
   });
   return true;
 }

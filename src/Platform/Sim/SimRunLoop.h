@@ -34,6 +34,7 @@ class SimRunLoopSource final : public RunLoopSource {
   friend class SimRunLoop;
   ClientId client_;
   bool scheduled_ = false;
+  std::uint64_t additions_ = 0;  // tells a signal made before a removal from one made after
 };
 
 class SimRunLoop {
