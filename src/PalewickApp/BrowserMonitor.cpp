@@ -168,7 +168,7 @@ void BrowserMonitor::read() {
       }
       allowed_.insert(pid);
     }
-    BrowserReading reading = probing_.read(browser, app, previous);
+    BrowserReading reading = probing_.read(browser, *app, previous);
     switch (reading.kind) {
       case BrowserReading::Kind::notAllowed:
         allowed_.erase(pid);

@@ -42,9 +42,9 @@ struct FakeProbing final : BrowserProbing {
   bool isCoolingDown(const RunningApplication& app) const override {
     return cooling.contains(app.processIdentifier());
   }
-  BrowserReading read(const Browser& browser, const RunningApp& app,
+  BrowserReading read(const Browser& browser, const RunningApplication& app,
                       const Pairings& previous) override {
-    calls.push_back("probe " + browser.name + " pid " + std::to_string(app->processIdentifier()));
+    calls.push_back("probe " + browser.name + " pid " + std::to_string(app.processIdentifier()));
     lastPrevious = previous;
     const auto found = answers.find(browser.bundleID);
     return found == answers.end() ? BrowserReading::windows({}) : found->second;
