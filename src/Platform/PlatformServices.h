@@ -12,6 +12,7 @@
 #include "Platform/Log.h"
 #include "Platform/Notifications.h"
 #include "Platform/RunLoop.h"
+#include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
 namespace palewick {
@@ -26,6 +27,7 @@ struct PlatformServices {
   Workspace& workspace;
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
+  const WindowServer& windowServer;  // every application's windows and the screens
   Accessibility& accessibility;  // trust and observers of other applications' windows
 };
 

@@ -43,7 +43,7 @@ std::vector<Number> listed(const SimWindowServer& server, std::uint32_t option) 
 class SimWindowServerTest : public ::testing::Test {
  protected:
   SimWindowServerTest() {
-    server.setObserver([this](const Change& change) { changes.push_back(change); });
+    token = server.listen([this](const Change& change) { changes.push_back(change); });
   }
 
   Number open(SimWindowServer::WindowSpec spec) {
@@ -54,6 +54,7 @@ class SimWindowServerTest : public ::testing::Test {
 
   SimWindowServer server;
   std::vector<Change> changes;
+  ObserverToken token;
 };
 
 TEST_F(SimWindowServerTest, OnScreenMeansOrderedInNotMinimizedOwnerShownAndOnTheActiveSpace) {
@@ -183,7 +184,7 @@ TEST_F(SimWindowServerTest, EveryChangeIsReportedOnceAndNoOpsNotAtAll) {
                          {.kind = Kind::spaceSwitched, .space = 4},
                          {.kind = Kind::screensChanged},
                          {.kind = Kind::screensChanged},
-                         {.kind = Kind::closed, .window = w},
+                         {.kind = Kind::closed, .window = w, .pid = 501},
                      }));
   EXPECT_EQ(server.window(w), nullptr);
 }

@@ -39,6 +39,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .workspace = desktop.workspace(),
       .workspaceNotifications = *workspaceNotifications_,
       .distributedNotifications = *distributedNotifications_,
+      .windowServer = desktop.windowServer(),
       .accessibility = *accessibility_,
   });
 }

@@ -28,7 +28,9 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-SimDesktop::SimDesktop() { add(std::make_unique<SimAccessibility>(*this)); }
+SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
+  add(std::make_unique<SimAccessibility>(*this));
+}
 
 SimDesktop::~SimDesktop() {
   // Clients hold views of the core members; they go first.
@@ -162,6 +164,12 @@ void SimDesktop::makeFrontmost(const std::shared_ptr<SimProcess>& process) {
 
 void SimDesktop::passFrontmostOn(const SimProcess& leaving) {
   if (const auto next = workspace_.nextFrontmost(leaving)) makeFrontmost(next);
+}
+
+void SimDesktop::switchSpace(SimWindowServer::SpaceID space) {
+  if (windowServer_->setActiveSpace(space)) {
+    post(workspaceNotifications_, NotificationName::activeSpaceDidChange);
+  }
 }
 
 void SimDesktop::displaysSleep() {

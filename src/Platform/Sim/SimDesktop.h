@@ -17,6 +17,8 @@
 //   the frontmost app post nothing.
 // - system sleep: ScreensDidSleep is delivered before the wall clock jumps, ScreensDidWake after.
 // - power-off: WillPowerOff; 0.5 s later every client is asked to terminate and then ends.
+// - Space switch: the window server's on-screen sets change first, then ActiveSpaceDidChange;
+//   switching to the active Space posts nothing.
 
 #include <map>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "Platform/Sim/SimNotificationCenter.h"
 #include "Platform/Sim/SimRunLoop.h"
 #include "Platform/Sim/SimTranscript.h"
+#include "Platform/Sim/SimWindowServer.h"
 #include "Platform/Sim/SimWorkspace.h"
 
 namespace palewick {
@@ -51,6 +54,8 @@ class SimDesktop {
   SimNotificationCenter& distributedNotifications() { return distributedNotifications_; }
   SimTranscript& transcript() { return transcript_; }
   MemoryFileSystem& files() { return files_; }
+  // The window server, the first component: it acts on an app's windows before the others.
+  SimWindowServer& windowServer() { return *windowServer_; }
   // Variables every client starts with (HOME is "/Users/user").
   std::map<std::string, std::string, std::less<>>& variables() { return variables_; }
 
@@ -103,6 +108,9 @@ class SimDesktop {
   void hide(std::int32_t pid);
   void unhide(std::int32_t pid);
 
+  // Windows: the user switches to another Space.
+  void switchSpace(SimWindowServer::SpaceID space);
+
   // Session.
   void displaysSleep();
   void displaysWake();
@@ -138,6 +146,7 @@ class SimDesktop {
   MemoryFileSystem files_;
   std::map<std::string, std::string, std::less<>> variables_{{"HOME", "/Users/user"}};
   std::vector<std::unique_ptr<DesktopComponent>> components_;
+  SimWindowServer* windowServer_ = nullptr;
   std::map<ClientId, std::unique_ptr<SimClient>> clients_;
   ClientId nextClient_ = 1;
 };

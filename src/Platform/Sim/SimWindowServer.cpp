@@ -76,8 +76,26 @@ std::vector<SimWindowServer::Window>::iterator SimWindowServer::frontOfLayer(std
                       [&](const Window& w) { return w.layer <= layer; });
 }
 
+ObserverToken SimWindowServer::listen(Listener listener) {
+  const std::uint64_t id = listeners_->next++;
+  listeners_->byId.emplace(id, std::move(listener));
+  return ObserverToken([weak = std::weak_ptr<Listeners>(listeners_), id] {
+    if (const auto listeners = weak.lock()) listeners->byId.erase(id);
+  });
+}
+
 void SimWindowServer::report(Change change) const {
-  if (observer_) observer_(change);
+  // The listeners as they stand now; one removed meanwhile is skipped.
+  const auto listeners = listeners_;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(listeners->byId.size());
+  for (const auto& [id, listener] : listeners->byId) ids.push_back(id);
+  for (const std::uint64_t id : ids) {
+    const auto found = listeners->byId.find(id);
+    if (found == listeners->byId.end()) continue;
+    const Listener listener = found->second;  // it may remove itself while it runs
+    listener(change);
+  }
 }
 
 SimWindowServer::WindowNumber SimWindowServer::open(const WindowSpec& spec) {
@@ -99,7 +117,11 @@ SimWindowServer::WindowNumber SimWindowServer::open(const WindowSpec& spec) {
                     .space = spec.space,
                     .minimized = spec.minimized,
                     .orderedIn = spec.orderedIn,
-                    .desktopElement = spec.desktopElement};
+                    .desktopElement = spec.desktopElement,
+                    .name = spec.name,
+                    .title = spec.title,
+                    .tab = spec.tab,
+                    .scriptID = spec.scriptID.value_or(std::int64_t{number})};
   order_.insert(frontOfLayer(spec.layer), made);
   report({.kind = Change::Kind::opened, .window = number});
   return number;
@@ -192,9 +214,10 @@ bool SimWindowServer::close(WindowNumber number) {
   const auto at = std::find_if(order_.begin(), order_.end(),
                                [&](const Window& w) { return w.number == number; });
   if (at == order_.end()) return false;
+  const std::int32_t owner = at->ownerPID;
   order_.erase(at);
   faults_.erase(number);
-  report({.kind = Change::Kind::closed, .window = number});
+  report({.kind = Change::Kind::closed, .window = number, .pid = owner});
   return true;
 }
 
@@ -219,6 +242,67 @@ bool SimWindowServer::setActiveSpace(SpaceID space) {
   activeSpace_ = space;
   report({.kind = Change::Kind::spaceSwitched, .space = space});
   return true;
+}
+
+bool SimWindowServer::setTab(WindowNumber number, std::optional<std::string> address) {
+  Window* found = find(number);
+  if (found == nullptr || found->tab == address) return false;
+  found->tab = std::move(address);
+  report({.kind = Change::Kind::tabChanged, .window = number, .pid = found->ownerPID});
+  return true;
+}
+
+bool SimWindowServer::setTitle(WindowNumber number, std::string title) {
+  Window* found = find(number);
+  if (found == nullptr || found->title == title) return false;
+  found->title = std::move(title);
+  report({.kind = Change::Kind::titleChanged, .window = number, .pid = found->ownerPID});
+  return true;
+}
+
+std::vector<SimWindowServer::WindowNumber> SimWindowServer::windowsOf(std::int32_t pid) const {
+  std::vector<WindowNumber> numbers;
+  for (const Window& window : order_) {
+    if (window.ownerPID == pid) numbers.push_back(window.number);
+  }
+  return numbers;
+}
+
+void SimWindowServer::raiseWindowsOf(std::int32_t pid) {
+  std::vector<WindowNumber> before;
+  for (const Window& window : order_) before.push_back(window.number);
+  // Layers stay in their order; within each, the application's windows come first.
+  std::stable_sort(order_.begin(), order_.end(), [pid](const Window& a, const Window& b) {
+    if (a.layer != b.layer) return a.layer > b.layer;
+    return a.ownerPID == pid && b.ownerPID != pid;
+  });
+  for (std::size_t at = 0; at < order_.size(); ++at) {
+    if (order_[at].ownerPID == pid && order_[at].number != before[at]) {
+      report({.kind = Change::Kind::reordered, .window = order_[at].number});
+    }
+  }
+}
+
+void SimWindowServer::closeWindowsOf(std::int32_t pid) {
+  for (const WindowNumber number : windowsOf(pid)) close(number);
+}
+
+void SimWindowServer::processActivating(SimProcess& process) {
+  raiseWindowsOf(process.processIdentifier());
+}
+
+void SimWindowServer::processHiding(SimProcess& process) {
+  setOwnerHidden(process.processIdentifier(), true);
+}
+
+void SimWindowServer::processUnhiding(SimProcess& process) {
+  setOwnerHidden(process.processIdentifier(), false);
+}
+
+void SimWindowServer::processQuitting(SimProcess& process) {
+  closeWindowsOf(process.processIdentifier());
+  // A later process may reuse the pid; it starts shown.
+  hiddenOwners_.erase(process.processIdentifier());
 }
 
 void SimWindowServer::addScreen(const Rect& frame) {

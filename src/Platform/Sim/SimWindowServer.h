@@ -2,9 +2,13 @@
 
 // The simulated desktop's window server: every application's windows in one front-to-back
 // order, the Spaces they are on, the attached screens, and the window lists and screen frames
-// the program reads. Tests and the desktop drive it; each change is reported to one observer,
-// from which the desktop posts its window-server events and accessibility notifications.
-// Main thread.
+// the program reads. It also keeps what each window shows (its scenario name, title, the
+// address of the tab a browser window shows, the id scripts know it by), the one place the
+// browsers, accessibility and the compositor read it from. The desktop owns one
+// (`SimDesktop::windowServer()`) and, as a DesktopComponent, hides, shows, raises and closes an
+// application's windows as the desktop acts on it. Each change is reported to every listener
+// (`listen`), after the change; the window-server event bridge, accessibility and the compositor
+// listen. Main thread.
 //
 // Behaviour the simulator fixes where the platform leaves it open:
 // - A window of a higher layer always stands in front of one of a lower layer; a window opens,
@@ -14,22 +18,31 @@
 // - A description holds the five keys the program reads and no others; numbers, owner and layer
 //   are integers, bounds and alpha floating numbers.
 // - Windows are numbered from 100 upwards in the order they open, skipping numbers in use.
+// - Hiding an application reports one ownerHidden for it (not one change per window); showing
+//   it, one ownerShown.
+// - Quitting closes the application's windows front-most first, while it is still live.
+// - Activating moves the application's windows to the front of their layers, keeping their
+//   order among themselves (front-most first); each of its windows whose place changed is
+//   reported reordered, front-most first; the windows they passed are not reported.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Platform/Notifications.h"
 #include "Platform/PropertyList.h"
 #include "Platform/Rect.h"
+#include "Platform/Sim/DesktopComponent.h"
 #include "Platform/WindowServer.h"
 
 namespace palewick {
 
-class SimWindowServer final : public WindowServer {
+class SimWindowServer final : public WindowServer, public DesktopComponent {
  public:
   using WindowNumber = std::uint32_t;
   using SpaceID = std::int64_t;
@@ -59,6 +72,11 @@ class SimWindowServer final : public WindowServer {
     bool minimized = false;
     bool orderedIn = true;
     bool desktopElement = false;  // wallpaper and desktop icons
+    // What it shows.
+    std::string name = {};                // its name in a scenario; may be empty
+    std::string title = {};               // the window's title
+    std::optional<std::string> tab = {};  // the address its tab shows; absent: no tab
+    std::int64_t scriptID = 0;            // the id scripts know it by
   };
 
   // What `open` makes; `number` absent picks the next free number.
@@ -72,8 +90,14 @@ class SimWindowServer final : public WindowServer {
     bool minimized = false;
     bool orderedIn = true;
     bool desktopElement = false;
+    std::string name = {};
+    std::string title = {};
+    std::optional<std::string> tab = {};
+    std::optional<std::int64_t> scriptID = std::nullopt;  // absent: the window's number
   };
 
+  // `pid` is set for ownerHidden and ownerShown and, since the window is gone or its owner is
+  // wanted, for closed, tabChanged and titleChanged.
   struct Change {
     enum class Kind {
       opened,
@@ -86,10 +110,12 @@ class SimWindowServer final : public WindowServer {
       orderedIn,
       closed,
       sentToSpace,
-      ownerHidden,  // `pid` is set, `window` is 0
+      ownerHidden,  // `window` is 0
       ownerShown,
       spaceSwitched,   // `space` is the new active Space
       screensChanged,  // a screen was attached or removed
+      tabChanged,      // the window shows another address (or no tab any more)
+      titleChanged,
     };
     Kind kind;
     WindowNumber window = 0;
@@ -97,7 +123,7 @@ class SimWindowServer final : public WindowServer {
     SpaceID space = 0;
     bool operator==(const Change&) const = default;
   };
-  using Observer = std::function<void(const Change&)>;
+  using Listener = std::function<void(const Change&)>;
 
   SimWindowServer() = default;
 
@@ -106,8 +132,10 @@ class SimWindowServer final : public WindowServer {
                                              std::uint32_t relativeTo) const override;
   std::vector<Rect> screenFrames() const override { return screens_; }
 
-  // The one observer of every change below, called after the change; empty for none.
-  void setObserver(Observer observer) { observer_ = std::move(observer); }
+  // Adds a listener of every change below, called after the change, in the order listeners
+  // were added. Destroying the token removes it; a token may outlive the server. A listener
+  // added or removed while a change is reported takes effect from the next change.
+  [[nodiscard]] ObserverToken listen(Listener listener);
 
   // Opens a window at the front of its layer. Throws std::invalid_argument when the chosen
   // number is 0 or in use.
@@ -128,6 +156,20 @@ class SimWindowServer final : public WindowServer {
   bool sendToSpace(WindowNumber window, SpaceID space);
   bool setOwnerHidden(std::int32_t pid, bool hidden);
   bool setActiveSpace(SpaceID space);
+  // What a window shows; false when it does not exist or already shows it.
+  bool setTab(WindowNumber window, std::optional<std::string> address);
+  bool setTitle(WindowNumber window, std::string title);
+
+  // An application's windows: hidden or shown, moved to the front, closed. The desktop calls
+  // these through its hooks; tests may call them directly.
+  void raiseWindowsOf(std::int32_t pid);
+  void closeWindowsOf(std::int32_t pid);
+
+  // DesktopComponent
+  void processActivating(SimProcess& process) override;
+  void processHiding(SimProcess& process) override;
+  void processUnhiding(SimProcess& process) override;
+  void processQuitting(SimProcess& process) override;
 
   // Screens, in window-frame coordinates; the first is the primary.
   void addScreen(const Rect& frame);
@@ -137,6 +179,7 @@ class SimWindowServer final : public WindowServer {
   // Reading back.
   const Window* window(WindowNumber number) const;
   const std::vector<Window>& windows() const { return order_; }  // front-most first
+  std::vector<WindowNumber> windowsOf(std::int32_t pid) const;   // front-most first
   bool isOnScreen(WindowNumber number) const;
   SpaceID activeSpace() const { return activeSpace_; }
   bool isOwnerHidden(std::int32_t pid) const { return hiddenOwners_.contains(pid); }
@@ -169,10 +212,15 @@ class SimWindowServer final : public WindowServer {
   std::set<std::int32_t> hiddenOwners_;
   SpaceID activeSpace_ = 1;
   WindowNumber nextNumber_ = firstWindowNumber;
+  struct Listeners {
+    std::map<std::uint64_t, Listener> byId;
+    std::uint64_t next = 1;
+  };
+
   std::map<WindowNumber, DescriptionFault> faults_;
   std::set<std::uint32_t> failingOptions_;
   bool frontMostWithoutNumber_ = false;
-  Observer observer_;
+  std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };
 
 }  // namespace palewick
