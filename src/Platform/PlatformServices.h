@@ -28,7 +28,7 @@ struct PlatformServices {
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
   const WindowServer& windowServer;  // every application's windows and the screens
-  Accessibility& accessibility;  // trust and observers of other applications' windows
+  Accessibility& accessibility;      // trust and observers of other applications' windows
 };
 
 }  // namespace palewick

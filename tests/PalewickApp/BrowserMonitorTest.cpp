@@ -269,6 +269,23 @@ TEST_F(BrowserMonitorTest, TrustGrantedBetweenTwoReadingsStartsTheObserversAtThe
   EXPECT_EQ(accessibility().observers(chromePid), 1u);
 }
 
+TEST_F(BrowserMonitorTest, WindowChangesOfAnObservedBrowserReachOnChangeOnceEach) {
+  accessibility().setTrusted(true);
+  const auto chromePid = launch(chrome, 60, true);
+  start();
+  auto& windows = desktop.windowServer();
+  const auto first = windows.open({.ownerPID = chromePid, .tab = "https://a.example/"});
+  windows.open({.ownerPID = chromePid, .tab = "https://b.example/"});
+  desktop.settle();
+  take();
+  windows.setTab(first, "https://c.example/");  // the window, then its web area
+  windows.raise(first);
+  desktop.settle();
+  EXPECT_EQ(take(), (std::vector<std::string>{"Google Chrome reported AXTitleChanged",
+                                              "Google Chrome reported AXFocusedWindowChanged",
+                                              "Google Chrome reported AXMainWindowChanged"}));
+}
+
 TEST_F(BrowserMonitorTest, AQuittingBrowsersObserverIsStoppedAndItsEntriesDropped) {
   accessibility().setTrusted(true);
   const auto chromePid = launch(chrome, 60, true);

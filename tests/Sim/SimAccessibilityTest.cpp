@@ -96,6 +96,55 @@ TEST_F(SimAccessibilityTest, DesktopActionsPostTheirNotificationsInOrderAsTasksO
   stop(observer);
 }
 
+TEST_F(SimAccessibilityTest, WindowServerChangesPostWhatTheAppWouldTell) {
+  Heard heard;
+  const auto observer = observe({AXName::focusedWindowChanged, AXName::mainWindowChanged,
+                                 AXName::windowCreated, AXName::titleChanged},
+                                heard);
+  auto& windows = desktop.windowServer();
+  const std::string in = " in client " + std::to_string(client.id());
+  const auto run = [&](auto&& action) {
+    heard.seen.clear();
+    action();
+    desktop.settle();
+    return heard.seen;
+  };
+  SimWindowServer::WindowNumber first = 0, second = 0;
+  EXPECT_EQ(run([&] {
+              first = windows.open({.ownerPID = 700, .bounds = {0, 0, 800, 600}});
+            }),
+            (std::vector<std::string>{"AXWindowCreated on AXWindow" + in,
+                                      "AXFocusedWindowChanged on AXWindow" + in,
+                                      "AXMainWindowChanged on AXWindow" + in}));
+  EXPECT_EQ(run([&] {
+              second = windows.open(
+                  {.ownerPID = 700, .bounds = {50, 50, 800, 600}, .tab = "https://a.example/"});
+            }).size(),
+            3u);
+  const std::vector<std::string> focus = {"AXFocusedWindowChanged on AXWindow" + in,
+                                          "AXMainWindowChanged on AXWindow" + in};
+  EXPECT_EQ(run([&] { windows.raise(first); }), focus);
+  EXPECT_EQ(run([&] { windows.raise(first); }), std::vector<std::string>{});
+  EXPECT_EQ(run([&] { windows.setTab(second, "https://b.example/"); }),
+            (std::vector<std::string>{"AXTitleChanged on AXWindow" + in,
+                                      "AXTitleChanged on AXWebArea" + in}));
+  service().setTabSwitchRetitlesWebArea(false);
+  EXPECT_EQ(run([&] { windows.setTab(second, std::nullopt); }),
+            (std::vector<std::string>{"AXTitleChanged on AXWindow" + in}));
+  EXPECT_EQ(run([&] { windows.setTitle(first, "Inbox"); }),
+            (std::vector<std::string>{"AXTitleChanged on AXWindow" + in}));
+  EXPECT_EQ(run([&] { windows.minimize(first); }), std::vector<std::string>{});
+  EXPECT_EQ(run([&] { windows.restore(first); }), focus);
+  EXPECT_EQ(run([&] { windows.close(first); }), std::vector<std::string>{});
+  // Windows of no live process, and desktop elements, post nothing.
+  EXPECT_EQ(run([&] {
+              windows.open({.ownerPID = 999, .bounds = {0, 0, 10, 10}});
+              windows.open({.ownerPID = 700, .bounds = {0, 0, 10, 10}, .desktopElement = true});
+            }),
+            std::vector<std::string>{});
+  stop(observer);
+}
+
 TEST_F(SimAccessibilityTest, OnlySourcesInTheMainRunLoopDeliverAndQueuedSignalsDieWithRemoval) {
   Heard heard;
   AXObserverRef observer;

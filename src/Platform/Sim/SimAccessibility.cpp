@@ -196,7 +196,62 @@ SimAccessibility::Element SimAccessibility::Element::webArea(std::int32_t pid,
   return {pid, innerElements + number, plist::Value{std::string(AXName::webAreaRole)}};
 }
 
-SimAccessibility::SimAccessibility(SimDesktop& desktop) : desktop_(desktop) {}
+SimAccessibility::SimAccessibility(SimDesktop& desktop)
+    : desktop_(desktop),
+      windows_(desktop.windowServer().listen(
+          [this](const SimWindowServer::Change& change) { windowChanged(change); })) {}
+
+bool SimAccessibility::isLive(std::int32_t pid) const {
+  const auto process = desktop_.workspace().process(pid);
+  return process && !process->isTerminated();
+}
+
+std::uint32_t SimAccessibility::frontWindow(std::int32_t pid) const {
+  for (const auto& window : desktop_.windowServer().windows()) {
+    if (window.ownerPID == pid && window.layer == SimWindowServer::normalLayer &&
+        window.orderedIn && !window.minimized && !window.desktopElement) {
+      return window.number;
+    }
+  }
+  return 0;
+}
+
+void SimAccessibility::windowChanged(const SimWindowServer::Change& change) {
+  using Kind = SimWindowServer::Change::Kind;
+  std::int32_t pid = change.pid;
+  if (const auto* window = desktop_.windowServer().window(change.window)) {
+    if (window->desktopElement) return;
+    pid = window->ownerPID;
+  }
+  if (pid == 0) return;
+  const std::uint32_t front = frontWindow(pid);
+  const auto known = frontWindows_.find(pid);
+  const bool frontChanged = known == frontWindows_.end() ? front != 0 : known->second != front;
+  if (front == 0) {
+    frontWindows_.erase(pid);
+  } else {
+    frontWindows_[pid] = front;
+  }
+  if (!isLive(pid)) return;
+  switch (change.kind) {
+    case Kind::opened:
+      post(pid, AXName::windowCreated, Element::window(pid, change.window));
+      [[fallthrough]];
+    case Kind::reordered:
+    case Kind::restored:
+    case Kind::orderedIn:
+      if (frontChanged && front == change.window) windowRaised(pid, front);
+      break;
+    case Kind::tabChanged:
+      tabSwitched(pid, change.window, retitlesWebArea_);
+      break;
+    case Kind::titleChanged:
+      titleChanged(Element::window(pid, change.window));
+      break;
+    default:
+      break;
+  }
+}
 
 SimAccessibility::~SimAccessibility() = default;
 

@@ -17,8 +17,15 @@
 //   other element covers that element only.
 // - Releasing an observer while its source is still in the main run loop aborts the program,
 //   in every build: its callbacks would go on reaching a reference its owner has let go of.
+// - From the window server: a window that opens posts AXWindowCreated; whenever an app's
+//   front-most normal window changes by a window opening, being raised, restored or ordered in,
+//   that window posts AXFocusedWindowChanged, then AXMainWindowChanged (a close, minimize or
+//   hide posts nothing); a tab switch retitles the window and then, unless told otherwise
+//   (`setTabSwitchRetitlesWebArea(false)`), the web area within it; a title change retitles the
+//   window. Only live processes' windows post.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +35,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/Sim/DesktopComponent.h"
+#include "Platform/Sim/SimWindowServer.h"
 
 namespace palewick {
 
@@ -60,6 +68,7 @@ class SimAccessibility final : public DesktopComponent {
   void setTrusted(bool trusted);
   bool isTrusted() const { return trusted_; }
   void setDeliversWhileUntrusted(bool delivers) { deliversWhileUntrusted_ = delivers; }
+  void setTabSwitchRetitlesWebArea(bool retitles) { retitlesWebArea_ = retitles; }
   // How often a copy asked the system to prompt the user.
   int prompts() const { return prompts_; }
 
@@ -100,12 +109,19 @@ class SimAccessibility final : public DesktopComponent {
   friend class ClientView;
 
   bool refuses(std::int32_t pid) const { return refused_.contains(pid); }
+  bool isLive(std::int32_t pid) const;
+  void windowChanged(const SimWindowServer::Change& change);
+  // The app's front-most normal window that is ordered in and not minimized; 0 when none.
+  std::uint32_t frontWindow(std::int32_t pid) const;
   bool isUnsupported(std::int32_t pid, std::string_view name) const;
   std::vector<std::shared_ptr<Observer>> liveObservers() const;
 
   SimDesktop& desktop_;
   bool trusted_ = false;
   bool deliversWhileUntrusted_ = false;
+  bool retitlesWebArea_ = true;
+  std::map<std::int32_t, std::uint32_t> frontWindows_;
+  ObserverToken windows_;
   int prompts_ = 0;
   std::set<std::int32_t> refused_;
   std::set<std::pair<std::int32_t, std::string>, std::less<>> unsupported_;
