@@ -99,9 +99,7 @@ void BrowserMonitor::browserQuit(const Browser& browser) {
     found->second->stop();
     observers_.erase(found);
   }
-  if (const auto found = readings_.find(browser.bundleID); found != readings_.end()) {
-    readings_.erase(found);
-  }
+  readings_.erase(browser.bundleID);
   std::erase(notAllowed_, browser);
   const auto stillRunning = running();
   std::erase_if(allowed_, [&stillRunning](std::int32_t pid) {
