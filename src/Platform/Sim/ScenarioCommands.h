@@ -49,6 +49,8 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// Application bundles and web apps on the simulated disk (Sim/AppBundleCommands.cpp).
+void addAppBundleCommands(ScenarioCommands& commands);
 // Windows, Spaces, screens, window-list faults and the window checks.
 void addWindowCommands(ScenarioCommands& commands);
 // Accessibility trust, an app's faults, injected notifications, and the checks of observers.
