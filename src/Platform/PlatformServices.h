@@ -8,10 +8,15 @@
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
 #include "Platform/Environment.h"
+#include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Updater.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
@@ -28,7 +33,14 @@ struct PlatformServices {
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
   const WindowServer& windowServer;  // every application's windows and the screens
-  Accessibility& accessibility;      // trust and observers of other applications' windows
+  // The application shell's services: its own defaults domain, its bundle, its login item, the
+  // software-update controller and the locks between copies.
+  UserDefaults& defaults;
+  const MainBundle& mainBundle;
+  LoginItemService& loginItems;
+  Updater& updater;
+  FileLocks& fileLocks;
+  Accessibility& accessibility;  // trust and observers of other applications' windows
 };
 
 }  // namespace palewick

@@ -13,6 +13,7 @@ ScenarioCommands desktopScenarioCommands() {
   ScenarioCommands commands;
   addDesktopCommands(commands);
   addDesktopChecks(commands);
+  addShellCommands(commands);
   addAppBundleCommands(commands);
   addWindowCommands(commands);
   addAccessibilityCommands(commands), addAccessibilityChecks(commands);
