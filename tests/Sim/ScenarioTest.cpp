@@ -46,7 +46,8 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"install com.x X", "<stdin>:1:15: expected the app's name in quotes, found `X`"},
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
       {"expect lgo \"x\"",
-       "<stdin>:1:8: expected one of `app` `ax` `clock` `closed` `default` `file` `front` `frontmost` "
+       "<stdin>:1:8: expected one of `app` `ax` `clock` `closed` `default` `file` `front` "
+       "`frontmost` "
        "`log` `log-order` `login-item` `no-log` `off-screen` `on-screen` `opened` `order` `reads` "
        "`screens` `tab` `timers` `updater` `uptime` `wsinfo`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
