@@ -5,6 +5,7 @@
 // their constructors; it is never a global. The referenced objects outlive every holder.
 
 #include "Platform/Accessibility.h"
+#include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
 #include "Platform/Environment.h"
@@ -41,6 +42,7 @@ struct PlatformServices {
   Updater& updater;
   FileLocks& fileLocks;
   Accessibility& accessibility;  // trust and observers of other applications' windows
+  AppleEvents& appleEvents;      // scripts sent to other applications; permission to automate them
 };
 
 }  // namespace palewick

@@ -58,5 +58,7 @@ void addWindowCommands(ScenarioCommands& commands);
 // Accessibility trust, an app's faults, injected notifications, and the checks of observers.
 void addAccessibilityCommands(ScenarioCommands& commands);
 void addAccessibilityChecks(ScenarioCommands& commands);
+// The simulated browsers' behaviour, window faults, automation permissions and counts.
+void addBrowserCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

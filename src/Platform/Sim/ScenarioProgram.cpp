@@ -17,6 +17,7 @@ ScenarioCommands desktopScenarioCommands() {
   addAppBundleCommands(commands);
   addWindowCommands(commands);
   addAccessibilityCommands(commands), addAccessibilityChecks(commands);
+  addBrowserCommands(commands);
   return commands;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimClient.h"
 
 #include "Platform/Sim/SimAccessibility.h"
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace palewick {
@@ -33,7 +34,8 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
       distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
-      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)) {
+      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
+      appleEvents_(SimBrowsers::eventsFor(desktop, id)) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -51,6 +53,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .updater = shell_.updater(),
       .fileLocks = shell_.fileLocks(),
       .accessibility = *accessibility_,
+      .appleEvents = *appleEvents_,
   });
 }
 

@@ -61,6 +61,7 @@ class SimClient {
   std::unique_ptr<NotificationCenter> workspaceNotifications_;
   std::unique_ptr<NotificationCenter> distributedNotifications_;
   std::unique_ptr<Accessibility> accessibility_;
+  std::unique_ptr<AppleEvents> appleEvents_;
   std::unique_ptr<PlatformServices> services_;
   std::function<void()> terminate_;
 };

@@ -5,6 +5,7 @@
 
 #include "Platform/Notifications.h"
 #include "Platform/Sim/SimAccessibility.h"
+#include "Platform/Sim/SimBrowsers.h"
 
 namespace palewick {
 
@@ -30,6 +31,7 @@ std::string durationText(double seconds) {
 
 SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
   add(std::make_unique<SimAccessibility>(*this));
+  add(std::make_unique<SimBrowsers>(*this));
 }
 
 SimDesktop::~SimDesktop() {
