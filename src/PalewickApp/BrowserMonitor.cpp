@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "PalewickApp/AutomationProbing.h"
 #include "PalewickApp/BrowserCatalog.h"
 
 namespace palewick {
+
+BrowserMonitor::BrowserMonitor(PlatformServices& services)
+    : services_(services),
+      ownProbing_(std::make_unique<AutomationProbing>(services)),
+      probing_(*ownProbing_) {}
 
 BrowserMonitor::BrowserMonitor(PlatformServices& services, BrowserProbing& probing)
     : services_(services), probing_(probing) {}

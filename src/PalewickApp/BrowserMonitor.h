@@ -46,7 +46,9 @@ class BrowserMonitor {
   // The last running browser has quit; called after `sessionStart()` is cleared.
   std::function<void()> onSessionEnd;
 
-  // `probing` outlives the monitor.
+  // Probes through the services' Apple events and window server.
+  explicit BrowserMonitor(PlatformServices& services);
+  // Probes through `probing`, which outlives the monitor.
   BrowserMonitor(PlatformServices& services, BrowserProbing& probing);
   BrowserMonitor(const BrowserMonitor&) = delete;
   BrowserMonitor& operator=(const BrowserMonitor&) = delete;
@@ -82,6 +84,7 @@ class BrowserMonitor {
   void observe(std::string_view name, std::function<void(const Notification&)> handler);
 
   PlatformServices& services_;
+  std::unique_ptr<BrowserProbing> ownProbing_;
   BrowserProbing& probing_;
   std::optional<Date> sessionStart_;
   std::vector<Browser> notAllowed_;

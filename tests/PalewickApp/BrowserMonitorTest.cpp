@@ -10,6 +10,7 @@
 
 #include "PalewickApp/BrowserCatalog.h"
 #include "Platform/Sim/SimAccessibility.h"
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace palewick {
@@ -436,6 +437,105 @@ TEST_F(BrowserMonitorTest, AMonitorGoneBeforeItsQuitCheckLeavesNothingBehind) {
   monitor.reset();
   desktop.advance(2);
   EXPECT_EQ(take(), std::vector<std::string>{});
+  EXPECT_EQ(desktop.runLoop().sourceCount(client.id()), 0u);
+}
+
+// The monitor over the desktop's own browsers: real scripts, permissions and windows.
+struct OnTheDesktop : World {
+  OnTheDesktop() {
+    desktop.windowServer().addScreen({0, 0, 1512, 982});
+    browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
+    browsers().setPermission(safari, SimBrowsers::Permission::allowed);
+  }
+  SimBrowsers& browsers() { return *desktop.find<SimBrowsers>(); }
+  BrowserMonitor& startOwn() {
+    monitor = std::make_unique<BrowserMonitor>(client.services());
+    monitor->onChange = [this](const std::string& text) { seen.push_back(text); };
+    monitor->onBrowserQuit = [this](const Browser& browser) {
+      seen.push_back("quit " + browser.name);
+    };
+    monitor->onSessionEnd = [this] { seen.push_back("session end"); };
+    monitor->start();
+    return *monitor;
+  }
+  std::vector<std::string> hosts() const {
+    std::vector<std::string> found;
+    for (const auto& each : monitor->windows()) {
+      found.push_back(each.key.description() + " " + each.host.value_or("-") +
+                      (each.screenWindow ? " paired" : ""));
+    }
+    return found;
+  }
+};
+
+class BrowserMonitorOnTheDesktopTest : public ::testing::Test, public OnTheDesktop {};
+
+TEST_F(BrowserMonitorOnTheDesktopTest,
+       APermissionRevokedAfterTheCheckEmptiesTheReadingUntilGranted) {
+  const auto chromePid = launch(chrome, 60, true);
+  desktop.windowServer().open({.ownerPID = chromePid,
+                               .bounds = {100, 80, 1200, 800},
+                               .tab = "https://youtube.com/watch?v=a"});
+  auto& m = startOwn();
+  m.read();
+  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 youtube.com paired"});
+  EXPECT_EQ(browsers().scriptRuns(chrome), 1);
+
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);  // after the check passed
+  m.read();
+  EXPECT_EQ(browsers().scriptRuns(chrome), 2);
+  EXPECT_TRUE(hosts().empty());
+  EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
+  m.read();  // checked again, and refused without a run
+  EXPECT_EQ(browsers().scriptRuns(chrome), 2);
+  EXPECT_EQ(m.notAllowed(), std::vector<Browser>{*BrowserCatalog::browser(chrome)});
+
+  browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
+  m.read();
+  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 youtube.com paired"});
+  EXPECT_EQ(m.status(), Status::running());
+}
+
+TEST_F(BrowserMonitorOnTheDesktopTest, AHungBrowserKeepsItsReadingAndIsLeftAloneWhileCoolingDown) {
+  const auto chromePid = launch(chrome, 60, true);
+  desktop.windowServer().open(
+      {.ownerPID = chromePid, .bounds = {100, 80, 1200, 800}, .tab = "https://example.com/"});
+  auto& m = startOwn();
+  m.read();
+  take();
+  browsers().setBehaviour(chrome, SimBrowsers::hung());
+  m.read();
+  EXPECT_EQ(take(), std::vector<std::string>{"Google Chrome did not answer"});
+  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 example.com paired"});
+  desktop.advance(10);
+  m.read();
+  EXPECT_EQ(take(), std::vector<std::string>{});
+  EXPECT_EQ(browsers().scriptRuns(chrome), 2);
+  browsers().setBehaviour(chrome, SimBrowsers::responsive());
+  desktop.advance(20);
+  m.read();
+  EXPECT_EQ(browsers().scriptRuns(chrome), 3);
+  EXPECT_EQ(take(), std::vector<std::string>{});
+}
+
+TEST_F(BrowserMonitorOnTheDesktopTest, OnlyTheLastBrowserQuittingEndsTheSessionAndEveryWindowGoes) {
+  accessibility().setTrusted(true);
+  const auto chromePid = launch(chrome, 60, true);
+  const auto safariPid = launch(safari, 30, true);
+  desktop.windowServer().open(
+      {.ownerPID = safariPid, .bounds = {0, 0, 800, 600}, .tab = "https://news.example/"});
+  auto& m = startOwn();
+  m.read();
+  take();
+  desktop.quit(chromePid);
+  desktop.advance(1.5);
+  EXPECT_EQ(take(), std::vector<std::string>{"quit Google Chrome"});
+  EXPECT_TRUE(m.sessionStart().has_value());
+  desktop.quit(safariPid);  // closes its windows first
+  desktop.advance(1.5);
+  EXPECT_EQ(take(), (std::vector<std::string>{"quit Safari", "session end"}));
+  EXPECT_EQ(m.status(), Status::noBrowser());
+  EXPECT_TRUE(m.windows().empty());
   EXPECT_EQ(desktop.runLoop().sourceCount(client.id()), 0u);
 }
 
