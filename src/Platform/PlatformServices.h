@@ -4,6 +4,7 @@
 // that copy (its process id, its run-loop tasks, its observers). Long-lived owners take it in
 // their constructors; it is never a global. The referenced objects outlive every holder.
 
+#include "Platform/Accessibility.h"
 #include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
@@ -43,12 +44,17 @@ struct PlatformServices {
   LoginItemService& loginItems;
   Updater& updater;
   FileLocks& fileLocks;
+<<<<<<< HEAD
   AppleEvents& appleEvents;  // scripts sent to other applications; permission to automate them
   // Private frameworks opened at run time, the object runtime for classes known by name, and
   // this copy's own windows (the gray overlays).
   DynamicLoader& dynamicLoader;
   ObjectRuntime& objectRuntime;
   WindowMaker& windowMaker;
+=======
+  Accessibility& accessibility;  // trust and observers of other applications' windows
+  AppleEvents& appleEvents;      // scripts sent to other applications; permission to automate them
+>>>>>>> accessibility
 };
 
 }  // namespace palewick

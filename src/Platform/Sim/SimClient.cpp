@@ -1,5 +1,6 @@
 #include "Platform/Sim/SimClient.h"
 
+#include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimLayerRuntime.h"
@@ -36,10 +37,15 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
       distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
+<<<<<<< HEAD
       appleEvents_(SimBrowsers::eventsFor(desktop, id)),
       dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
                                                         desktop.find<SimLayerRuntime>())),
       windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
+=======
+      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
+      appleEvents_(SimBrowsers::eventsFor(desktop, id)) {
+>>>>>>> accessibility
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -56,6 +62,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .loginItems = shell_.loginItems(),
       .updater = shell_.updater(),
       .fileLocks = shell_.fileLocks(),
+      .accessibility = *accessibility_,
       .appleEvents = *appleEvents_,
       .dynamicLoader = *dynamicLoader_,
       .objectRuntime = *desktop.find<SimLayerRuntime>(),
