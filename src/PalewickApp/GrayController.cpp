@@ -21,8 +21,8 @@ constexpr std::array<std::uint32_t, 5> handledEvents{
     SkyLight::windowReordered, SkyLight::windowHidden};
 
 bool sameFrame(const Rect& a, const Rect& b) {
-  return a.origin.x == b.origin.x && a.origin.y == b.origin.y &&
-         a.size.width == b.size.width && a.size.height == b.size.height;
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+         a.size.height == b.size.height;
 }
 
 }  // namespace
@@ -119,13 +119,12 @@ void GrayController::setRules(RuleSet rules) {
 void GrayController::scheduleRead() {
   if (readScheduled_) return;
   readScheduled_ = true;
-  services_.runLoop.afterDelay(coalescingDelay,
-                               [self = std::weak_ptr<GrayController*>(self_)] {
-                                 if (const auto alive = self.lock()) {
-                                   (*alive)->readScheduled_ = false;
-                                   (*alive)->read();
-                                 }
-                               });
+  services_.runLoop.afterDelay(coalescingDelay, [self = std::weak_ptr<GrayController*>(self_)] {
+    if (const auto alive = self.lock()) {
+      (*alive)->readScheduled_ = false;
+      (*alive)->read();
+    }
+  });
 }
 
 void GrayController::keepBackupRead(bool wanted) {
@@ -283,8 +282,8 @@ void GrayController::place(const ForeignWindow& window) {
 
 void GrayController::handle(std::uint32_t event, std::int64_t window) {
   if (event == SkyLight::windowClosed || event == SkyLight::windowHidden) {
-    removeOverlay(window, event == SkyLight::windowClosed ? "its window closed"
-                                                          : "its window was hidden");
+    removeOverlay(window,
+                  event == SkyLight::windowClosed ? "its window closed" : "its window was hidden");
     scheduleRead();
     return;
   }
@@ -317,12 +316,12 @@ std::string_view GrayController::name(PauseReason reason) {
   return "";
 }
 
-void GrayController::watch(PauseReason reason, NotificationCenter& center,
-                           std::string_view starts, std::string_view ends) {
-  observers_.push_back(center.addObserver(
-      starts, [this, reason](const Notification&) { setPaused(true, reason); }));
-  observers_.push_back(center.addObserver(
-      ends, [this, reason](const Notification&) { setPaused(false, reason); }));
+void GrayController::watch(PauseReason reason, NotificationCenter& center, std::string_view starts,
+                           std::string_view ends) {
+  observers_.push_back(
+      center.addObserver(starts, [this, reason](const Notification&) { setPaused(true, reason); }));
+  observers_.push_back(
+      center.addObserver(ends, [this, reason](const Notification&) { setPaused(false, reason); }));
 }
 
 void GrayController::setPaused(bool paused, PauseReason reason) {
@@ -352,7 +351,8 @@ void GrayController::browserQuit(const Browser& browser) {
   }
   for (const std::int64_t number : numbers) removeOverlay(number, browser.name + " quit");
   std::erase_if(windows_, [&](const ProbedWindow& w) { return w.key.browser == browser.bundleID; });
-  std::erase_if(requests_, [&](const auto& entry) { return entry.first.browser == browser.bundleID; });
+  std::erase_if(requests_,
+                [&](const auto& entry) { return entry.first.browser == browser.bundleID; });
   scheduleRead();
 }
 
@@ -377,7 +377,8 @@ void GrayController::sessionEnded() {
 }
 
 void GrayController::saveCounts() {
-  const TrackerSnapshot snapshot = tracker_.snapshot(services_.clock.now(), browsers_.sessionStart());
+  const TrackerSnapshot snapshot =
+      tracker_.snapshot(services_.clock.now(), browsers_.sessionStart());
   try {
     snapshotStore_.save(snapshot);
     lastSnapshot_ = services_.clock.now();
@@ -394,7 +395,8 @@ void GrayController::restoreCounts() {
   for (const Browser& browser : BrowserCatalog::browsers()) {
     const RunningApp instance = browser.runningInstance(services_.workspace);
     if (!instance) continue;
-    if (const auto launched = instance->launchDate(); launched && (!earliest || *launched < *earliest)) {
+    if (const auto launched = instance->launchDate();
+        launched && (!earliest || *launched < *earliest)) {
       earliest = launched;
     }
   }

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PalewickApp/Browser.h"
 #include "PalewickApp/AppMonitor.h"
+#include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserMonitor.h"
 #include "PalewickApp/ProbedWindow.h"
 #include "PalewickApp/UsageKeeper.h"

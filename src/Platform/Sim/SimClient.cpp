@@ -37,15 +37,11 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
       distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
-<<<<<<< HEAD
+      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
       appleEvents_(SimBrowsers::eventsFor(desktop, id)),
       dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
                                                         desktop.find<SimLayerRuntime>())),
       windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
-=======
-      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
-      appleEvents_(SimBrowsers::eventsFor(desktop, id)) {
->>>>>>> accessibility
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
