@@ -8,6 +8,7 @@
 #include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
+#include "Platform/DynamicLoader.h"
 #include "Platform/Environment.h"
 #include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
@@ -15,6 +16,8 @@
 #include "Platform/LoginItemService.h"
 #include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
+#include "Platform/ObjectRuntime.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Updater.h"
 #include "Platform/UserDefaults.h"
@@ -41,8 +44,13 @@ struct PlatformServices {
   LoginItemService& loginItems;
   Updater& updater;
   FileLocks& fileLocks;
+  AppleEvents& appleEvents;  // scripts sent to other applications; permission to automate them
+  // Private frameworks opened at run time, the object runtime for classes known by name, and
+  // this copy's own windows (the gray overlays).
+  DynamicLoader& dynamicLoader;
+  ObjectRuntime& objectRuntime;
+  WindowMaker& windowMaker;
   Accessibility& accessibility;  // trust and observers of other applications' windows
-  AppleEvents& appleEvents;      // scripts sent to other applications; permission to automate them
 };
 
 }  // namespace palewick

@@ -60,5 +60,8 @@ void addAccessibilityCommands(ScenarioCommands& commands);
 void addAccessibilityChecks(ScenarioCommands& commands);
 // The simulated browsers' behaviour, window faults, automation permissions and counts.
 void addBrowserCommands(ScenarioCommands& commands);
+// The window-server bridge, the backdrop, injected window-server events, the screens' pictures
+// and whether windows look gray.
+void addOverlayCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

@@ -18,6 +18,7 @@ ScenarioCommands desktopScenarioCommands() {
   addWindowCommands(commands);
   addAccessibilityCommands(commands), addAccessibilityChecks(commands);
   addBrowserCommands(commands);
+  addOverlayCommands(commands);
   return commands;
 }
 

@@ -3,6 +3,9 @@
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 
@@ -35,7 +38,10 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
       distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
       accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
-      appleEvents_(SimBrowsers::eventsFor(desktop, id)) {
+      appleEvents_(SimBrowsers::eventsFor(desktop, id)),
+      dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
+                                                        desktop.find<SimLayerRuntime>())),
+      windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -52,8 +58,11 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .loginItems = shell_.loginItems(),
       .updater = shell_.updater(),
       .fileLocks = shell_.fileLocks(),
-      .accessibility = *accessibility_,
       .appleEvents = *appleEvents_,
+      .dynamicLoader = *dynamicLoader_,
+      .objectRuntime = *desktop.find<SimLayerRuntime>(),
+      .windowMaker = *windowMaker_,
+      .accessibility = *accessibility_,
   });
 }
 
