@@ -115,7 +115,7 @@ void SimUIDriver::scroll(std::string_view title, double points) {
   act([&] {
     auto& w = window(title);
     const auto key = ui::KeyDispatch::scrollTarget(w.contentView(), w.contentSize());
-    if (!key.empty()) w.contentView().scroll(key, points);
+    if (key) w.contentView().scroll(*key, points);
   });
 }
 
@@ -123,7 +123,7 @@ double SimUIDriver::scrollOffset(std::string_view title) {
   idle();
   auto& w = window(title);
   const auto key = ui::KeyDispatch::scrollTarget(w.contentView(), w.contentSize());
-  return key.empty() ? 0 : w.contentView().scrollOffset(key);
+  return key ? w.contentView().scrollOffset(*key) : 0;
 }
 
 void SimUIDriver::answerDialog(std::string_view title, std::string_view button) {

@@ -25,12 +25,13 @@ const LayoutNode* target(const LayoutNode& node, const std::string& key, const L
 
 }  // namespace
 
-std::string KeyDispatch::scrollTarget(HostingView& view, Size contentSize) {
+std::optional<std::string> KeyDispatch::scrollTarget(HostingView& view, Size contentSize) {
   const LayoutNode& root = view.layout(contentSize);
   const LayoutNode* first = nullptr;
   const LayoutNode* found = target(root, view.focusedKey(), nullptr, first);
   if (!found) found = first;
-  return found ? found->key : std::string();
+  if (!found) return std::nullopt;
+  return found->key;
 }
 
 bool KeyDispatch::perform(HostingView& view, Size contentSize, const KeyAction& action) {
@@ -62,8 +63,8 @@ bool KeyDispatch::perform(HostingView& view, Size contentSize, const KeyAction& 
       const int delta = action.verb == Verb::stepUp ? -1 : 1;
       if (!view.focusedKey().empty()) {
         view.step(delta);
-      } else if (const auto key = scrollTarget(view, contentSize); !key.empty()) {
-        view.scroll(key, delta * pointsPerRow);
+      } else if (const auto key = scrollTarget(view, contentSize)) {
+        view.scroll(*key, delta * pointsPerRow);
       }
       return true;
     }
@@ -76,11 +77,11 @@ bool KeyDispatch::perform(HostingView& view, Size contentSize, const KeyAction& 
     case Verb::pageUp:
     case Verb::pageDown: {
       const auto key = scrollTarget(view, contentSize);
-      if (key.empty()) return true;
-      const LayoutNode* node = view.node(key);
+      if (!key) return true;
+      const LayoutNode* node = view.node(*key);
       const double page =
           std::max(pointsPerRow, (node ? node->frame.height() : contentSize.height) - pointsPerRow);
-      view.scroll(key, action.verb == Verb::pageUp ? -page : page);
+      view.scroll(*key, action.verb == Verb::pageUp ? -page : page);
       return true;
     }
     case Verb::deleteBackward:

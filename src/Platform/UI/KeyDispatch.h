@@ -6,6 +6,9 @@
 // are not the content's: `perform` answers false for them and for verbs it does not know, so
 // the caller passes them on. Main thread only.
 
+#include <optional>
+#include <string>
+
 #include "Platform/UI/HostingView.h"
 #include "Platform/UI/KeyMap.h"
 
@@ -16,8 +19,8 @@ class KeyDispatch {
   // One page: the scrolled area's height less one row, at least one row.
   static bool perform(HostingView& view, Size contentSize, const KeyAction& action);
   // The scroll view, form or list that pages move: the innermost holding the focus, else the
-  // first in the layout; empty when there is none.
-  static std::string scrollTarget(HostingView& view, Size contentSize);
+  // first in the layout; none when there is none (the root's key is empty).
+  static std::optional<std::string> scrollTarget(HostingView& view, Size contentSize);
 };
 
 }  // namespace palewick::ui
