@@ -65,9 +65,9 @@ std::string AboutView::version() const {
 
 ui::View AboutView::section(std::string title, std::string paragraph) {
   using namespace ui;
-  return vstack(HorizontalAlignment::leading, 4,
-                {text(std::move(title)).font(Font::headline),
-                 text(std::move(paragraph)).font(Font::body)});
+  return vstack(
+      HorizontalAlignment::leading, 4,
+      {text(std::move(title)).font(Font::headline), text(std::move(paragraph)).font(Font::body)});
 }
 
 ui::View AboutView::body() const {
@@ -75,12 +75,11 @@ ui::View AboutView::body() const {
   const auto all = table();
   std::vector<View> sourceRows;
   for (const auto& source : sources()) {
-    sourceRows.push_back(vstack(HorizontalAlignment::leading, 1,
-                                {link(source.id, source.url),
-                                 text(source.note)
-                                     .font(Font::caption)
-                                     .foregroundStyle(ForegroundStyle::secondary)})
-                             .id(source.id));
+    sourceRows.push_back(
+        vstack(HorizontalAlignment::leading, 1,
+               {link(source.id, source.url),
+                text(source.note).font(Font::caption).foregroundStyle(ForegroundStyle::secondary)})
+            .id(source.id));
   }
   return scrollView(
              vstack(

@@ -51,8 +51,7 @@ TEST_F(AboutWindowTest, TwoShowsMakeOneWindowInFrontWhileAnotherAppIsActive) {
   auto* first = about.window().get();
   ASSERT_NE(first, nullptr);
   // The content takes the view's 460 by 620 points as the grid of cells has them.
-  EXPECT_EQ(first->contentSize(),
-            (Size{ui::Layout::snapWidth(460), ui::Layout::snapHeight(620)}));
+  EXPECT_EQ(first->contentSize(), (Size{ui::Layout::snapWidth(460), ui::Layout::snapHeight(620)}));
   EXPECT_EQ(first->styleMask(), ui::StyleMask::titled | ui::StyleMask::closable);
   EXPECT_FALSE(first->isReleasedWhenClosed());
   EXPECT_FALSE(first->hasZoomButton());
@@ -108,9 +107,8 @@ TEST_F(AboutWindowTest, TheVersionLineFollowsTheBundle) {
     const auto tree = AboutView(caseBundle).body();
     ui::HostingView view([&] { return AboutView(caseBundle).body(); }, {});
     const auto elements = view.elements({460, 620});
-    const auto selectable = std::ranges::find_if(elements, [](const auto& e) {
-      return e.selectable;
-    });
+    const auto selectable =
+        std::ranges::find_if(elements, [](const auto& e) { return e.selectable; });
     ASSERT_NE(selectable, elements.end());
     EXPECT_EQ(selectable->label, c.line);
     EXPECT_EQ(selectable->font, ui::Font::caption);
@@ -128,11 +126,11 @@ TEST_F(AboutWindowTest, TheTitleBlockAndTheSourcesAreListedInOrder) {
             (std::vector<std::string>{"Palewick", "Bring back your focus.", "Version 1.0 (1)"}));
   std::vector<std::string> notes;
   for (const auto& source : AboutView::sources()) notes.push_back(source.note);
-  EXPECT_EQ(notes, (std::vector<std::string>{
-                       "Color is one of the features that guide attention",
-                       "Randomized trial: about 50 minutes a day less",
-                       "About 38 minutes a day less", "Crossover trial: 28 minutes a day less",
-                       "About 20 minutes a day less"}));
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "Color is one of the features that guide attention",
+                "Randomized trial: about 50 minutes a day less", "About 38 minutes a day less",
+                "Crossover trial: 28 minutes a day less", "About 20 minutes a day less"}));
   // Each source shows as its link over its note; the labels are unique.
   std::set<std::string> labels;
   for (const auto& source : AboutView::sources()) {
@@ -143,9 +141,8 @@ TEST_F(AboutWindowTest, TheTitleBlockAndTheSourcesAreListedInOrder) {
     EXPECT_EQ(*(at + 1), source.note);
   }
   EXPECT_EQ(labels.size(), AboutView::sources().size());
-  const auto why = std::ranges::find_if(shown, [](const std::string& t) {
-    return t.starts_with("Color pulls your attention (");
-  });
+  const auto why = std::ranges::find_if(
+      shown, [](const std::string& t) { return t.starts_with("Color pulls your attention ("); });
   ASSERT_NE(why, shown.end());
   EXPECT_NE(why->find("(" + AboutView::sources()[0].id + ")"), std::string::npos);
   EXPECT_NE(why->find("(for example, " + AboutView::sources()[1].id + ")."), std::string::npos);
@@ -175,12 +172,16 @@ TEST_F(AboutWindowTest, TheContentWrapsToTheFrameAndScrollsToItsEnd) {
     if (e.role != "text" && e.role != "link") continue;
     EXPECT_GE(e.frame.minX(), 24) << e.label;
     EXPECT_LE(e.frame.maxX(), width - 24) << e.label;
+    const auto* node = about.window()->contentView().node(e.key);
+    ASSERT_NE(node, nullptr);
+    ASSERT_FALSE(node->lines.empty());
+    const auto& end = node->lines.back().graphemes;
+    EXPECT_FALSE(!end.empty() && end.back().text == "…") << "cut off: " << e.label;
     bottom = std::max(bottom, e.frame.maxY());
   }
   EXPECT_GT(bottom, 620) << "taller than the frame";
-  const auto intro = std::ranges::find_if(elements, [](const auto& e) {
-    return e.label.starts_with("Palewick turns the websites");
-  });
+  const auto intro = std::ranges::find_if(
+      elements, [](const auto& e) { return e.label.starts_with("Palewick turns the websites"); });
   ASSERT_NE(intro, elements.end());
   EXPECT_GT(intro->frame.height(), 16) << "wrapped over several lines";
 

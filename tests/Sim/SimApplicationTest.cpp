@@ -34,8 +34,8 @@ class SimApplicationTest : public ::testing::Test {
       using namespace ui;
       return vstack(HorizontalAlignment::leading, 0,
                     {textField("Name", model.name.binding(), "Host").onSubmit([this] {
-                      ++model.submitted;
-                    }),
+                       ++model.submitted;
+                     }),
                      button("Ask", [this] { model.asking = true; }),
                      button("Off", [] {}).disabled(true)})
           .confirmationDialog("Remove?", model.asking.binding(),
@@ -161,13 +161,13 @@ TEST_F(SimApplicationTest, OcclusionFollowsSpaceHidingAndCovering) {
   EXPECT_TRUE(window->occlusionState().visible);
 
   auto& server = desktop.windowServer();
-  const auto partly = server.open({.ownerPID = browser->processIdentifier(),
-                                   .bounds = {0, 0, 300, 300}});
+  const auto partly =
+      server.open({.ownerPID = browser->processIdentifier(), .bounds = {0, 0, 300, 300}});
   EXPECT_TRUE(window->occlusionState().visible);
-  const auto rest = server.open({.ownerPID = browser->processIdentifier(),
-                                 .bounds = {300, 0, 300, 400}});
-  const auto bottom = server.open({.ownerPID = browser->processIdentifier(),
-                                   .bounds = {0, 300, 300, 100}});
+  const auto rest =
+      server.open({.ownerPID = browser->processIdentifier(), .bounds = {300, 0, 300, 400}});
+  const auto bottom =
+      server.open({.ownerPID = browser->processIdentifier(), .bounds = {0, 300, 300, 100}});
   EXPECT_FALSE(window->occlusionState().visible) << "three windows cover it together";
   server.close(rest);
   EXPECT_TRUE(window->occlusionState().visible);
@@ -187,8 +187,8 @@ TEST_F(SimApplicationTest, OcclusionFollowsSpaceHidingAndCovering) {
 
 TEST_F(SimApplicationTest, BecomingActiveIsAnnouncedWhateverActivatesIt) {
   int told = 0;
-  auto token = app.notificationCenter().addObserver(
-      ui::ApplicationNotification::didBecomeActive, [&](const Notification&) { ++told; });
+  auto token = app.notificationCenter().addObserver(ui::ApplicationNotification::didBecomeActive,
+                                                    [&](const Notification&) { ++told; });
   auto window = makeForm("Form");
   window->makeKeyAndOrderFront();
   driver.idle();
@@ -217,9 +217,7 @@ TEST_F(SimApplicationTest, TheDelegateIsHeldWeaklyAndToldBeforeTermination) {
   struct Delegate : ui::ApplicationDelegate {
     SimApplication* app = nullptr;
     std::vector<bool> terminatedWhenTold;
-    void applicationWillTerminate() override {
-      terminatedWhenTold.push_back(app->isTerminated());
-    }
+    void applicationWillTerminate() override { terminatedWhenTold.push_back(app->isTerminated()); }
   };
   auto delegate = std::make_shared<Delegate>();
   delegate->app = &app;
@@ -343,8 +341,7 @@ TEST_F(SimApplicationTest, TheDriverTypesSubmitsAnswersDialogsAndKeepsEventsInOr
   EXPECT_FALSE(driver.pressKey({Verb::command, "q"})) << "left to the menus";
 
   const std::vector<std::string> head(driver.events().begin(), driver.events().begin() + 2);
-  EXPECT_EQ(head, (std::vector<std::string>{"did become active",
-                                            "window \"Form\" key and front"}));
+  EXPECT_EQ(head, (std::vector<std::string>{"did become active", "window \"Form\" key and front"}));
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ ActivationPolicy SimApplication::activationPolicy() const {
 
 bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
   client_.process()->setActivationPolicy(policy);
-  note(policy == ActivationPolicy::accessory  ? "policy accessory"
+  note(policy == ActivationPolicy::accessory ? "policy accessory"
        : policy == ActivationPolicy::regular ? "policy regular"
-                                              : "policy prohibited");
+                                             : "policy prohibited");
   return true;
 }
 
@@ -144,9 +144,8 @@ ui::ModalResponse SimApplication::runModal(ui::OpenPanel& panel) {
   panel.url.reset();
   if (answers_.empty() && runner_) {
     const auto response = runner_(nullptr, &panel);
-    note(what + (response == ui::ModalResponses::ok && panel.url
-                     ? " chose " + panel.url->string()
-                     : std::string(" cancelled")));
+    note(what + (response == ui::ModalResponses::ok && panel.url ? " chose " + panel.url->string()
+                                                                 : std::string(" cancelled")));
     return panel.url ? response : ui::ModalResponses::cancel;
   }
   const Answer answer = nextAnswer(false, what);

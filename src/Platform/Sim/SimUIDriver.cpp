@@ -36,8 +36,8 @@ SimUIDriver::Element SimUIDriver::element(std::string_view title, std::string_vi
                                           std::string_view role) {
   auto found = find(title, label, role);
   if (!found) {
-    throw std::out_of_range("no element \"" + std::string(label) + "\" in \"" +
-                            std::string(title) + "\"");
+    throw std::out_of_range("no element \"" + std::string(label) + "\" in \"" + std::string(title) +
+                            "\"");
   }
   return *found;
 }

@@ -101,7 +101,8 @@ class Layout {
                  const std::string& key, Rect clip, LayoutNode& out);
   void placeLevel(const View& view, const ViewEnvironment& own, size_t level, Rect rect,
                   ProposedSize p, LayoutNode& out);
-  void placeCore(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
+  void placeCore(const View& view, const ViewEnvironment& own, Rect rect, ProposedSize p,
+                 LayoutNode& out);
   void placeScrolling(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
 
   const std::vector<TextLine>& textLines(const View& view, const ViewEnvironment& own,
