@@ -15,8 +15,7 @@ namespace palewick {
 namespace {
 
 double realSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 enum Pair : short { accentPair = 8, destructivePair = 9 };
@@ -52,8 +51,8 @@ struct TerminalFrontEnd::RunningModal {
   ui::ModalResponse cancelResponse = ui::ModalResponses::cancel;
 };
 
-TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication& application,
-                                   std::FILE* out, std::FILE* in, const char* type)
+TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication& application, std::FILE* out,
+                                   std::FILE* in, const char* type)
     : desktop_(desktop),
       application_(application),
       screen_(desktop, application),
@@ -74,8 +73,7 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication& applicat
     const short backgrounds[] = {COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                  COLOR_MAGENTA, COLOR_RED,   COLOR_YELLOW};
     for (short i = 0; i < TerminalScreen::appColors; ++i) {
-      init_pair(static_cast<short>(TerminalScreen::firstAppColor + i), COLOR_WHITE,
-                backgrounds[i]);
+      init_pair(static_cast<short>(TerminalScreen::firstAppColor + i), COLOR_WHITE, backgrounds[i]);
     }
     if (COLORS >= 256) {
       init_pair(TerminalScreen::gray, 234, 248);
@@ -108,16 +106,13 @@ void TerminalFrontEnd::addCommand(std::string key, std::string title,
 }
 
 std::string TerminalFrontEnd::helpLine() const {
-  std::string line = modal_ ? "Tab focus  Space press  Return default  Esc cancel"
-                            : "Tab/S-Tab focus  Space press  Return submit  Esc cancel  "
-                              "Arrows step  PgUp/PgDn scroll";
-  if (!modal_) {
-    for (const auto& key : commandOrder_) {
-      line += "  Alt-" + key + " " + commands_.at(key).title;
-    }
-    if (openMenuBar_) line += "  F10 menus";
-  }
-  return line;
+  if (modal_) return "Tab focus  Space press  Return default  Esc cancel";
+  // The commands first: a narrow terminal cuts the line at its end.
+  std::string line;
+  for (const auto& key : commandOrder_) line += "Alt-" + key + " " + commands_.at(key).title + "  ";
+  if (openMenuBar_) line += "F10 menus  ";
+  return line +
+         "Tab/S-Tab focus  Space press  Return submit  Esc cancel  Arrows step  PgUp/PgDn scroll";
 }
 
 void TerminalFrontEnd::writeCell(int x, int y, const TerminalScreen::Frame& frame) {
@@ -300,16 +295,16 @@ ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPan
               modal.result = ModalResponses::ok;
             }
           };
-          return vstack(HorizontalAlignment::leading, 16,
-                        {text(snapshot.message),
-                         textField("Path", Binding<std::string>(
-                                               [path] { return *path; },
-                                               [path](std::string v) { *path = std::move(v); }))
-                             .onSubmit(choose),
-                         hstack(VerticalAlignment::center, 16,
-                                {button("Cancel",
-                                        [&modal] { modal.result = ModalResponses::cancel; }),
-                                 button(snapshot.prompt, choose).keyboardShortcutDefaultAction()})})
+          return vstack(
+                     HorizontalAlignment::leading, 16,
+                     {text(snapshot.message),
+                      textField("Path", Binding<std::string>(
+                                            [path] { return *path; },
+                                            [path](std::string v) { *path = std::move(v); }))
+                          .onSubmit(choose),
+                      hstack(VerticalAlignment::center, 16,
+                             {button("Cancel", [&modal] { modal.result = ModalResponses::cancel; }),
+                              button(snapshot.prompt, choose).keyboardShortcutDefaultAction()})})
               .padding(EdgeInsets{0, 16, 0, 16})
               .frame(Frame{.width = 480});
         },

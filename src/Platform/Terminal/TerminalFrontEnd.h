@@ -27,8 +27,8 @@ namespace palewick {
 class TerminalFrontEnd {
  public:
   // Over the terminal `type` (null: $TERM) writing to `out` and reading `in`.
-  TerminalFrontEnd(SimDesktop& desktop, SimApplication& application, std::FILE* out,
-                   std::FILE* in, const char* type = nullptr);
+  TerminalFrontEnd(SimDesktop& desktop, SimApplication& application, std::FILE* out, std::FILE* in,
+                   const char* type = nullptr);
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
   ~TerminalFrontEnd();

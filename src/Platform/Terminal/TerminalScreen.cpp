@@ -17,8 +17,8 @@ void tint(TerminalScreen::Frame& frame, int x0, int y0, int x1, int y1, std::uin
   const int columns = frame.cells.columns();
   for (int y = std::max(0, y0); y < std::min(frame.cells.rows(), y1); ++y) {
     for (int x = std::max(0, x0); x < std::min(columns, x1); ++x) {
-      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) +
-                   static_cast<size_t>(x)] = color;
+      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
+          color;
     }
   }
 }
@@ -74,17 +74,17 @@ void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& wi
   if (window.tab) label += label.empty() ? *window.tab : " - " + *window.tab;
   ui::CellAttributes titleAttributes;
   titleAttributes.bold = true;
-  frame.cells.write(x0 + 2, y0, label, titleAttributes,
-                    ui::CellClip{std::max(clip.x0, x0 + 1), clip.y0,
-                                 std::min(clip.x1, x1 - 1), clip.y1});
+  frame.cells.write(
+      x0 + 2, y0, label, titleAttributes,
+      ui::CellClip{std::max(clip.x0, x0 + 1), clip.y0, std::min(clip.x1, x1 - 1), clip.y1});
   const auto appColor = static_cast<std::uint8_t>(
       firstAppColor + static_cast<std::uint32_t>(window.ownerPID) % appColors);
   const int columns = frame.cells.columns();
   for (int y = std::max(y0, clip.y0); y < std::min(y1, clip.y1); ++y) {
     for (int x = std::max(x0, clip.x0); x < std::min(x1, clip.x1); ++x) {
       const bool grayed = picture_ && picture_->isGray(window, x, y);
-      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) +
-                   static_cast<size_t>(x)] = grayed ? std::uint8_t{gray} : appColor;
+      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
+          grayed ? std::uint8_t{gray} : appColor;
     }
   }
 }
@@ -104,8 +104,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0) continue;
     if (window.ownerPID == own) {
       if (auto* ours = application_.window(window.number)) {
-        place(frame, ours->render(), column(window.bounds.minX()), row(window.bounds.minY()),
-              desk);
+        place(frame, ours->render(), column(window.bounds.minX()), row(window.bounds.minY()), desk);
       }
     } else if (window.layer < SimWindowServer::mainMenuLayer) {
       drawForeign(frame, window);
@@ -136,7 +135,8 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     x = frame.cells.write(x, 0, menuBar_.menus[i], menu, top) + 2;
   }
   if (!menuBar_.statusItem.empty()) {
-    const auto width = ui::UnicodeText::fitted(menuBar_.statusItem, columns, ui::TruncationMode::tail);
+    const auto width =
+        ui::UnicodeText::fitted(menuBar_.statusItem, columns, ui::TruncationMode::tail);
     frame.cells.write(std::max(x, columns - 1 - width.width), 0, width.graphemes, bar, top);
   }
   // The help line.
