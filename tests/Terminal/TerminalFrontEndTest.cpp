@@ -59,12 +59,13 @@ class TerminalTest : public ::testing::Test {
       using namespace ui;
       return vstack(HorizontalAlignment::leading, 0,
                     {textField("Site", model.host.binding(), "example.com"),
-                     button("Check", [this] {
-                       ui::Alert alert{"Can't add", "That site is listed already.", {}};
-                       alert.addButton("OK");
-                       alert.addButton("Cancel");
-                       answers.push_back(app.runModal(alert));
-                     })})
+                     button("Check",
+                            [this] {
+                              ui::Alert alert{"Can't add", "That site is listed already.", {}};
+                              alert.addButton("OK");
+                              alert.addButton("Cancel");
+                              answers.push_back(app.runModal(alert));
+                            })})
           .padding(8)
           .frame(320, 64);
     });
@@ -154,7 +155,8 @@ TEST_F(TerminalTest, AnAlertRunsOnTheTerminalUntilItsButtonIsChosen) {
   for (const auto& key : keys) front.handle(key);
   front.handle({ui::KeyAction::Verb::press, ""});
   desktop.settle();
-  EXPECT_EQ(answers, std::vector<ui::ModalResponse>{ui::ModalResponses::alertFirstButtonReturn + 1});
+  EXPECT_EQ(answers,
+            std::vector<ui::ModalResponse>{ui::ModalResponses::alertFirstButtonReturn + 1});
   EXPECT_NE(std::find(app.events().begin(), app.events().end(),
                       "alert \"Can't add\" answered \"Cancel\""),
             app.events().end());
