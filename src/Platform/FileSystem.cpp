@@ -1,5 +1,6 @@
 #include "Platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -218,6 +219,24 @@ void LocalFileSystem::moveFile(const fs::path& from, const fs::path& to) {
   // version gave it.
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::chmod(to.c_str(), fileMode);
+}
+
+std::vector<fs::path> LocalFileSystem::contentsOfFolder(const fs::path& path) const {
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) fail("list", path);
+  std::vector<fs::path> contents;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    contents.push_back(path / name);
+  }
+  const int error = errno;
+  ::closedir(folder);
+  if (error != 0) throw FileError("list", path, {error, std::generic_category()});
+  return contents;
 }
 
 }  // namespace palewick

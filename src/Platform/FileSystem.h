@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace palewick {
 
@@ -65,6 +66,12 @@ class FileSystem {
   // Fails with EEXIST when `to` exists already; never replaces it. A file moved is left
   // readable and writable by its owner only.
   virtual void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+
+  // The files and folders directly inside `path`, each as `path` / its name, without "." and
+  // "..". The local file system keeps the system's order (none in particular); the one in
+  // memory sorts. A missing folder fails with ENOENT, a file in its place with ENOTDIR.
+  virtual std::vector<std::filesystem::path> contentsOfFolder(
+      const std::filesystem::path& path) const = 0;
 };
 
 class LocalFileSystem final : public FileSystem {
@@ -76,6 +83,8 @@ class LocalFileSystem final : public FileSystem {
   void createFolder(const std::filesystem::path& path) override;
   void removeFile(const std::filesystem::path& path) override;
   void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::vector<std::filesystem::path> contentsOfFolder(
+      const std::filesystem::path& path) const override;
 
   // Temporary files of an atomic write are named after the target with this marker and a
   // random suffix. A crash can leave one behind; no reader ever opens it, and the next write

@@ -7,10 +7,15 @@
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
 #include "Platform/Environment.h"
+#include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Log.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Updater.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
@@ -27,6 +32,13 @@ struct PlatformServices {
   NotificationCenter& workspaceNotifications;
   NotificationCenter& distributedNotifications;
   const WindowServer& windowServer;  // every application's windows and the screens
+  // The application shell's services: its own defaults domain, its bundle, its login item, the
+  // software-update controller and the locks between copies.
+  UserDefaults& defaults;
+  const MainBundle& mainBundle;
+  LoginItemService& loginItems;
+  Updater& updater;
+  FileLocks& fileLocks;
 };
 
 }  // namespace palewick

@@ -1,14 +1,12 @@
 #include "Platform/UserDefaults.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
 #include <memory>
 
 #include "Platform/Environment.h"
-#include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
 
 namespace palewick {
@@ -159,17 +157,14 @@ void FileUserDefaults::remove(std::string_view key) {
 }
 
 void FileUserDefaults::save() {
-  SystemFileLocks folders;
-  if (folders.createFolder(file_.parent_path().empty() ? fs::path(".") : file_.parent_path()) !=
-      0) {
-    return;
-  }
+  // The file system makes missing folders owner-only and writes the file owner read-write.
+  LocalFileSystem files;
   try {
-    LocalFileSystem().writeFileAtomically(file_, binaryPropertyList(values_));
+    files.createFolder(file_.parent_path().empty() ? fs::path(".") : file_.parent_path());
+    files.writeFileAtomically(file_, binaryPropertyList(values_));
   } catch (const FileError&) {
-    return;  // Kept in memory; the next change writes the whole domain again.
+    // Kept in memory; the next change writes the whole domain again.
   }
-  ::chmod(file_.c_str(), 0600);
 }
 
 }  // namespace palewick

@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Simulator/AppMonitorCommands.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return palewick::runScenarioProgram(arguments, std::cin, std::cout, std::cerr);
+  return palewick::runScenarioProgram(
+      arguments, std::cin, std::cout, std::cerr,
+      [](palewick::ScenarioCommands& commands) { palewick::addAppMonitorCommands(commands); });
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -116,6 +117,38 @@ TEST_P(FileSystemContractTest, MoveCarriesAWholeFolder) {
   EXPECT_EQ(files->readFile(root / "Palewick" / "inner" / "x"), "y");
 }
 
+TEST_P(FileSystemContractTest, ListsWhatAFolderHoldsDirectly) {
+  files->createFolder(root / "Contents" / "Resources");
+  files->writeFileAtomically(root / "Contents" / "Info.plist", "x");
+  files->writeFileAtomically(root / "Contents" / "Resources" / "manifest.json", "{}");
+  files->writeFileAtomically(root / "Contents" / "Resources" / "app.webmanifest", "{}");
+  auto contents = files->contentsOfFolder(root / "Contents");
+  std::sort(contents.begin(), contents.end());  // the local order is the system's
+  EXPECT_EQ(contents, (std::vector<fs::path>{root / "Contents" / "Info.plist",
+                                             root / "Contents" / "Resources"}));
+  files->createFolder(root / "empty");
+  EXPECT_TRUE(files->contentsOfFolder(root / "empty").empty());
+}
+
+TEST_P(FileSystemContractTest, ListingFailsOnAMissingFolderOrAFile) {
+  const fs::path file = root / "plain";
+  files->writeFileAtomically(file, "x");
+  const std::pair<fs::path, std::errc> cases[] = {
+      {root / "missing", std::errc::no_such_file_or_directory},
+      {file, std::errc::not_a_directory},
+  };
+  for (const auto& [path, code] : cases) {
+    try {
+      files->contentsOfFolder(path);
+      ADD_FAILURE() << path << ": no FileError";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), path);
+      EXPECT_EQ(error.operation(), "list");
+      EXPECT_EQ(error.code(), std::make_error_code(code)) << path;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Implementations, FileSystemContractTest,
     ::testing::Values(
@@ -124,6 +157,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Until told to fail, it keeps the contract too.
         Implementation{"Failing", [] { return std::make_unique<FailingFileSystem>(); }, false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(MemoryFileSystemTest, ListsInNameOrderAndCountsReadsAndListings) {
+  MemoryFileSystem files;
+  files.createFolder("/b/z");
+  for (const char* name : {"/b/manifest.json", "/b/B", "/b/a.webmanifest"}) {
+    files.writeFileAtomically(name, "{}");
+  }
+  EXPECT_EQ(files.contentsOfFolder("/b"),
+            (std::vector<fs::path>{"/b/B", "/b/a.webmanifest", "/b/manifest.json", "/b/z"}));
+  files.readFile("/b/B");
+  EXPECT_THROW(files.readFile("/b/missing"), FileError);
+  EXPECT_EQ(files.readCount("/b"), 1);
+  EXPECT_EQ(files.readCount("/b/B"), 1);
+  EXPECT_EQ(files.readCount("/b/missing"), 1);
+  EXPECT_EQ(files.readCount("/b/z"), 0);
+}
+
+TEST(FailingFileSystemTest, ListingFailsWhenTold) {
+  FailingFileSystem files;
+  files.createFolder("/a/Resources");
+  files.fail(FailingFileSystem::Operation::list, std::errc::permission_denied, "/a/Resources");
+  EXPECT_TRUE(files.contentsOfFolder("/a").size() == 1);
+  try {
+    files.contentsOfFolder("/a/Resources");
+    ADD_FAILURE() << "listed";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error, FailingFileSystem::error(FailingFileSystem::Operation::list, "/a/Resources",
+                                              std::errc::permission_denied));
+  }
+}
 
 using LocalFileSystemTest = testing::SandboxTest;
 

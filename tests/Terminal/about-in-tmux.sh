@@ -36,6 +36,11 @@ echo "$screen" | grep -q "Bring back your focus." && fail "the tag line still sh
 echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "the title bar scrolled away"
 
 tm send-keys -t "$session" M-q
-timeout 10 tmux -L "$socket" wait-for "$channel-ended" || fail "Alt-Q did not quit"
+# The server may be gone already with its only session: then the wait fails at once.
+timeout 10 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+if tm has-session -t "$session" 2>/dev/null; then
+  screen=$(tm capture-pane -p -t "$session")
+  fail "Alt-Q did not quit"
+fi
 tm kill-server 2>/dev/null
 echo "ok"

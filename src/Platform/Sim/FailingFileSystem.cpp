@@ -19,6 +19,8 @@ std::string nameOf(FailingFileSystem::Operation operation) {
       return "remove";
     case FailingFileSystem::Operation::move:
       return "move";
+    case FailingFileSystem::Operation::list:
+      return "list";
   }
   return "use";
 }
@@ -70,6 +72,11 @@ void FailingFileSystem::removeFile(const fs::path& path) {
 void FailingFileSystem::moveFile(const fs::path& from, const fs::path& to) {
   check(Operation::move, from);
   memory_.moveFile(from, to);
+}
+
+std::vector<fs::path> FailingFileSystem::contentsOfFolder(const fs::path& path) const {
+  check(Operation::list, path);
+  return memory_.contentsOfFolder(path);
 }
 
 }  // namespace palewick

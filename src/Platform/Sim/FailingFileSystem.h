@@ -16,7 +16,7 @@ namespace palewick {
 
 class FailingFileSystem final : public FileSystem {
  public:
-  enum class Operation { read, write, createFolder, remove, move };
+  enum class Operation { read, write, createFolder, remove, move, list };
 
   // From now on `operation` fails with `code`: on every path, or only on `path` when given (for
   // a move, the path moved from). The error is the FileError the operation's own failure gives.
@@ -35,6 +35,8 @@ class FailingFileSystem final : public FileSystem {
   void createFolder(const std::filesystem::path& path) override;
   void removeFile(const std::filesystem::path& path) override;
   void moveFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::vector<std::filesystem::path> contentsOfFolder(
+      const std::filesystem::path& path) const override;
 
   const std::map<std::filesystem::path, std::string>& files() const { return memory_.files(); }
 

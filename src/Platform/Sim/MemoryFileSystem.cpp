@@ -23,6 +23,7 @@ bool MemoryFileSystem::isFolder(const fs::path& path) const {
 }
 
 std::string MemoryFileSystem::readFile(const fs::path& path) const {
+  ++reads_[normal(path)];
   if (isFolder(path)) fail("read", path, std::errc::is_a_directory);
   const auto found = files_.find(normal(path));
   if (found == files_.end()) fail("read", path, std::errc::no_such_file_or_directory);
@@ -78,6 +79,27 @@ void MemoryFileSystem::moveFile(const fs::path& from, const fs::path& to) {
   }
   files_ = std::move(files);
   folders_ = std::move(folders);
+}
+
+std::vector<fs::path> MemoryFileSystem::contentsOfFolder(const fs::path& path) const {
+  const fs::path folder = normal(path);
+  ++reads_[folder];
+  if (files_.count(folder) > 0) fail("list", path, std::errc::not_a_directory);
+  if (!isFolder(folder)) fail("list", path, std::errc::no_such_file_or_directory);
+  std::set<std::string> names;
+  const auto collect = [&](const fs::path& entry) {
+    if (entry != folder && entry.parent_path() == folder) names.insert(entry.filename().string());
+  };
+  for (const auto& [file, bytes] : files_) collect(file);
+  for (const auto& inner : folders_) collect(inner);
+  std::vector<fs::path> contents;
+  for (const auto& name : names) contents.push_back(path / name);
+  return contents;
+}
+
+int MemoryFileSystem::readCount(const fs::path& path) const {
+  const auto found = reads_.find(normal(path));
+  return found == reads_.end() ? 0 : found->second;
 }
 
 }  // namespace palewick

@@ -49,6 +49,10 @@ struct ScenarioFiles {
 // clients, and the general checks.
 void addDesktopCommands(ScenarioCommands& commands);
 void addDesktopChecks(ScenarioCommands& commands);
+// The shell services' commands and checks (defaults, login item, updater) and `reboot`.
+void addShellCommands(ScenarioCommands& commands);
+// Application bundles and web apps on the simulated disk (Sim/AppBundleCommands.cpp).
+void addAppBundleCommands(ScenarioCommands& commands);
 // Windows, Spaces, screens, window-list faults and the window checks.
 void addWindowCommands(ScenarioCommands& commands);
 

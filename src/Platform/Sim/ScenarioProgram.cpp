@@ -13,6 +13,8 @@ ScenarioCommands desktopScenarioCommands() {
   ScenarioCommands commands;
   addDesktopCommands(commands);
   addDesktopChecks(commands);
+  addShellCommands(commands);
+  addAppBundleCommands(commands);
   addWindowCommands(commands);
   return commands;
 }

@@ -19,10 +19,15 @@ class SimClient::ClientLog final : public Log {
 };
 
 SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProcess> process,
-                     std::map<std::string, std::string, std::less<>> variables)
+                     std::map<std::string, std::string, std::less<>> variables,
+                     const Options& options)
     : id_(id),
       process_(std::move(process)),
       environment_(desktop.clocks(), process_->processIdentifier(), std::move(variables)),
+      shell_(
+          desktop.shell(),
+          {process_->bundleIdentifier(), options.name, options.bundleURL, options.updaterRefusal},
+          process_->processIdentifier()),
       log_(std::make_unique<ClientLog>(desktop, id)),
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
@@ -38,6 +43,11 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .workspaceNotifications = *workspaceNotifications_,
       .distributedNotifications = *distributedNotifications_,
       .windowServer = desktop.windowServer(),
+      .defaults = shell_.defaults(),
+      .mainBundle = shell_.mainBundle(),
+      .loginItems = shell_.loginItems(),
+      .updater = shell_.updater(),
+      .fileLocks = shell_.fileLocks(),
   });
 }
 

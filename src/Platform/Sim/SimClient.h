@@ -11,6 +11,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/Sim/SimEnvironment.h"
 #include "Platform/Sim/SimProcess.h"
+#include "Platform/Sim/SimShellServices.h"
 #include "Platform/Sim/SimTranscript.h"
 
 namespace palewick {
@@ -24,10 +25,15 @@ class SimClient {
     std::string name = "Palewick";
     std::optional<std::string> bundleIdentifier = "com.palewick.Palewick";
     std::map<std::string, std::string, std::less<>> variables;  // beside the world's
+    // Where the copy's bundle lies, as its main bundle and its process say.
+    std::filesystem::path bundleURL = SimMainBundle::appIn("/Applications");
+    // The copy's updater refuses to start with this message (see also
+    // SimShellServices::refuseUpdaters).
+    std::optional<std::string> updaterRefusal = std::nullopt;
   };
 
   SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProcess> process,
-            std::map<std::string, std::string, std::less<>> variables);
+            std::map<std::string, std::string, std::less<>> variables, const Options& options);
   SimClient(const SimClient&) = delete;
   SimClient& operator=(const SimClient&) = delete;
   ~SimClient();
@@ -37,6 +43,8 @@ class SimClient {
   const std::shared_ptr<SimProcess>& process() const { return process_; }
   PlatformServices& services() { return *services_; }
   SimEnvironment& environment() { return environment_; }
+  // Its defaults, main bundle, login item, updater and file locks, for tests to set and read.
+  SimClientShell& shell() { return shell_; }
 
   // Asked to terminate at power-off, before the client ends; the application shell sets it.
   void setTerminationHandler(std::function<void()> handler) { terminate_ = std::move(handler); }
@@ -47,6 +55,7 @@ class SimClient {
   ClientId id_;
   std::shared_ptr<SimProcess> process_;
   SimEnvironment environment_;
+  SimClientShell shell_;
   std::unique_ptr<Log> log_;
   std::unique_ptr<RunLoop> runLoop_;
   std::unique_ptr<NotificationCenter> workspaceNotifications_;

@@ -12,14 +12,20 @@ std::optional<Date> SimClocks::bootTime() const {
 void SimClocks::start(Date wall, double uptime, const std::string& zone) {
   setTimeZone(zone);
   wall_ = wall;
-  uptime_ = uptime;
+  awake_ = uptime;
+  awakeAtBoot_ = 0;
   bootTime_ = wall - uptime;
 }
 
 void SimClocks::runUntil(double awake) {
-  if (awake <= uptime_) return;
-  wall_ += awake - uptime_;
-  uptime_ = awake;
+  if (awake <= awake_) return;
+  wall_ += awake - awake_;
+  awake_ = awake;
+}
+
+void SimClocks::reboot() {
+  awakeAtBoot_ = awake_;
+  bootTime_ = wall_;
 }
 
 void SimClocks::setTimeZone(const std::string& zone) {

@@ -5,8 +5,11 @@
 // stops), setting the clock moves wall time only, and a time-zone change shows in the calendar
 // from the next read on. Owned by SimDesktop; main thread.
 //
-// Simulator's choice: the boot time stays where it was when the clocks were started, also when
-// the wall clock is set or the machine sleeps.
+// The run loop keys its work on the awake clock, which only moves forward, also across a
+// restart of the machine; uptime is the awake time since the last boot.
+//
+// Simulator's choice: the boot time stays where it was when the clocks were started or the
+// machine last restarted, also when the wall clock is set or the machine sleeps.
 
 #include <optional>
 #include <string>
@@ -23,7 +26,10 @@ class SimClocks final : public Clock, public CalendarSource {
   Date now() const override { return wall_; }
   Calendar current() const override { return calendar_; }
 
-  double uptime() const { return uptime_; }
+  // Awake seconds since the last boot.
+  double uptime() const { return awake_ - awakeAtBoot_; }
+  // Awake seconds since the clocks were started, never reset; the run loop's time line.
+  double awake() const { return awake_; }
   std::optional<Date> bootTime() const;
   const std::string& timeZone() const { return zone_; }
 
@@ -31,9 +37,12 @@ class SimClocks final : public Clock, public CalendarSource {
   // for a zone ICU does not know.
   void start(Date wall, double uptime, const std::string& zone);
 
-  // Moves both clocks forward to uptime `awake` (never backwards).
+  // Moves both clocks forward to awake time `awake` (never backwards).
   void runUntil(double awake);
-  void advance(double seconds) { runUntil(uptime_ + seconds); }
+  void advance(double seconds) { runUntil(awake_ + seconds); }
+
+  // The machine restarts now: the boot time becomes the wall time and uptime starts again at 0.
+  void reboot();
 
   // Wall time moves, uptime stands still.
   void sleep(double seconds) { wall_ += seconds; }
@@ -45,7 +54,8 @@ class SimClocks final : public Clock, public CalendarSource {
 
  private:
   Date wall_;
-  double uptime_ = 0;
+  double awake_ = 0;
+  double awakeAtBoot_ = 0;
   Date bootTime_;
   bool bootTimeAvailable_ = true;
   std::string zone_ = "UTC";

@@ -196,6 +196,15 @@ void SimDesktop::powerOff() {
   });
 }
 
+void SimDesktop::reboot() {
+  for (const ClientId id : clients()) endClient(id);
+  for (const RunningApp& application : workspace_.runningApplications()) {
+    if (!application->isTerminated()) quit(application->processIdentifier(), 0);
+  }
+  clocks_.reboot();
+  note("the system restarted");
+}
+
 void SimDesktop::post(SimNotificationCenter& center, std::string_view name,
                       RunningApp application) {
   center.post({std::string(name), std::move(application)});
@@ -206,6 +215,7 @@ SimClient& SimDesktop::addClient(SimClient::Options options) {
   launch.bundleIdentifier = options.bundleIdentifier;
   launch.name = options.name;
   launch.pid = options.pid;
+  launch.bundleURL = options.bundleURL;
   launch.policy = ActivationPolicy::accessory;
   launch.background = true;
   auto process = this->launch(std::move(launch));
@@ -214,7 +224,7 @@ SimClient& SimDesktop::addClient(SimClient::Options options) {
   const ClientId id = nextClient_++;
   auto& added = *clients_
                      .emplace(id, std::make_unique<SimClient>(*this, id, std::move(process),
-                                                              std::move(variables)))
+                                                              std::move(variables), options))
                      .first->second;
   for (const auto& component : components_) component->clientAdded(added);
   return added;
@@ -239,6 +249,7 @@ void SimDesktop::endClient(ClientId id) {
   workspaceNotifications_.endClient(id);
   distributedNotifications_.endClient(id);
   const std::int32_t pid = found->second->pid();
+  shell_.fileLocks().releaseAll(pid);
   clients_.erase(found);
   if (const auto process = workspace_.process(pid); process && !process->isTerminated()) quit(pid);
 }

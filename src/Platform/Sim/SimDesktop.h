@@ -17,6 +17,7 @@
 //   the frontmost app post nothing.
 // - system sleep: ScreensDidSleep is delivered before the wall clock jumps, ScreensDidWake after.
 // - power-off: WillPowerOff; 0.5 s later every client is asked to terminate and then ends.
+// - reboot: clients end first, then the other processes quit in listing order, unlisted at once.
 // - Space switch: the window server's on-screen sets change first, then ActiveSpaceDidChange;
 //   switching to the active Space posts nothing.
 
@@ -31,6 +32,7 @@
 #include "Platform/Sim/SimClocks.h"
 #include "Platform/Sim/SimNotificationCenter.h"
 #include "Platform/Sim/SimRunLoop.h"
+#include "Platform/Sim/SimShellServices.h"
 #include "Platform/Sim/SimTranscript.h"
 #include "Platform/Sim/SimWindowServer.h"
 #include "Platform/Sim/SimWorkspace.h"
@@ -54,6 +56,8 @@ class SimDesktop {
   SimNotificationCenter& distributedNotifications() { return distributedNotifications_; }
   SimTranscript& transcript() { return transcript_; }
   MemoryFileSystem& files() { return files_; }
+  // Defaults, file locks and login items, which outlive every client.
+  SimShellServices& shell() { return shell_; }
   // The window server, the first component: it acts on an app's windows before the others.
   SimWindowServer& windowServer() { return *windowServer_; }
   // Variables every client starts with (HOME is "/Users/user").
@@ -119,13 +123,17 @@ class SimDesktop {
   void switchSessionAway();
   void switchSessionBack();
   void powerOff();
+  // The machine restarts at once: every client ends as endClient ends it, every other process
+  // quits, the boot time becomes now and uptime starts again at 0. Files, defaults, login items
+  // and installed apps stay.
+  void reboot();
 
   // Clients.
   SimClient& addClient(SimClient::Options options = {});
   SimClient* client(ClientId id) const;
   std::vector<ClientId> clients() const;
-  // Ends a copy at once: no termination handler, its work and observers dropped, its process
-  // quits.
+  // Ends a copy at once: no termination handler, its work and observers dropped, its file locks
+  // released, its process quits.
   void endClient(ClientId id);
 
   // Notes a desktop event in the transcript at the current time.
@@ -144,6 +152,7 @@ class SimDesktop {
   SimNotificationCenter workspaceNotifications_{"workspace", clocks_, runLoop_, transcript_};
   SimNotificationCenter distributedNotifications_{"distributed", clocks_, runLoop_, transcript_};
   MemoryFileSystem files_;
+  SimShellServices shell_{files_};
   std::map<std::string, std::string, std::less<>> variables_{{"HOME", "/Users/user"}};
   std::vector<std::unique_ptr<DesktopComponent>> components_;
   SimWindowServer* windowServer_ = nullptr;

@@ -9,7 +9,7 @@ namespace palewick {
 struct SimRunLoop::TimerState {
   ClientId client;
   double interval;
-  double origin;       // uptime when scheduled; tick n is due at origin + n * interval
+  double origin;       // awake time when scheduled; tick n is due at origin + n * interval
   std::uint64_t next;  // index of the next tick
   RunLoop::Work tick;
   bool valid = true;
@@ -64,14 +64,14 @@ void SimRunLoop::push(Entry entry) {
 
 void SimRunLoop::post(ClientId client, double delay, RunLoop::Work work) {
   if (std::ranges::find(ended_, client) != ended_.end()) return;
-  push({clocks_.uptime() + std::max(delay, 0.0), 0, client, std::move(work), nullptr});
+  push({clocks_.awake() + std::max(delay, 0.0), 0, client, std::move(work), nullptr});
 }
 
 std::unique_ptr<Timer> SimRunLoop::scheduleRepeating(ClientId client, double interval,
                                                      RunLoop::Work tick) {
   if (!(interval > 0)) throw std::invalid_argument("a repeating timer needs a positive interval");
   auto state = std::make_shared<TimerState>(
-      TimerState{client, interval, clocks_.uptime(), 1, std::move(tick)});
+      TimerState{client, interval, clocks_.awake(), 1, std::move(tick)});
   if (std::ranges::find(ended_, client) != ended_.end()) {
     state->valid = false;
   } else {
@@ -126,23 +126,23 @@ void SimRunLoop::run(Entry& entry) {
   if (tick) tick();
   if (!timer.valid) return;
   // The next tick keeps the phase: the first one after now, however late this one was.
-  const double elapsed = clocks_.uptime() - timer.origin;
+  const double elapsed = clocks_.awake() - timer.origin;
   std::uint64_t next =
       std::max(fired + 1, static_cast<std::uint64_t>(std::floor(elapsed / timer.interval)) + 1);
-  while (timer.due(next) <= clocks_.uptime()) ++next;
+  while (timer.due(next) <= clocks_.awake()) ++next;
   timer.next = next;
   push({timer.due(next), 0, timer.client, nullptr, entry.timer});
 }
 
 void SimRunLoop::advance(double seconds) {
-  const double target = clocks_.uptime() + std::max(seconds, 0.0);
-  while (runNext(std::max(target, clocks_.uptime()))) {
+  const double target = clocks_.awake() + std::max(seconds, 0.0);
+  while (runNext(std::max(target, clocks_.awake()))) {
   }
   clocks_.runUntil(target);
 }
 
 void SimRunLoop::settle() {
-  while (runNext(clocks_.uptime())) {
+  while (runNext(clocks_.awake())) {
   }
 }
 
