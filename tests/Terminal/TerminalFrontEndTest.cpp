@@ -106,7 +106,8 @@ TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
 
   for (int y = 0; y < 24; ++y) {
     for (int x = 0; x < 80; ++x) {
-      for (const unsigned char c : frame.cells.at(x, y).text) {
+      for (const char ch : frame.cells.at(x, y).text) {
+        const auto c = static_cast<unsigned char>(ch);
         ASSERT_TRUE(c >= 0x20 && c != 0x7f) << "control character at " << x << "," << y;
       }
     }
