@@ -344,5 +344,54 @@ TEST_F(SimApplicationTest, TheDriverTypesSubmitsAnswersDialogsAndKeepsEventsInOr
   EXPECT_EQ(head, (std::vector<std::string>{"did become active", "window \"Form\" key and front"}));
 }
 
+TEST_F(SimApplicationTest, TheDriverChoosesStepsSetsDatesAndSelectsRows) {
+  std::int64_t turn = 0, minutes = 5;
+  bool counts = false;
+  Date day(0);
+  std::optional<std::string> row;
+  const auto calendar = Calendar::make("UTC", "en_US_POSIX");
+  auto window = app.makeWindow([&] {
+    using namespace ui;
+    return vstack(HorizontalAlignment::leading, 0,
+                  {picker("Turn",
+                          Binding<std::int64_t>([&] { return turn; },
+                                                [&](std::int64_t v) { turn = v; }),
+                          {"Now", "Later"}),
+                   stepper("Minutes",
+                           Binding<std::int64_t>([&] { return minutes; },
+                                                 [&](std::int64_t v) { minutes = v; }),
+                           1, 60),
+                   toggle("Count opens",
+                          Binding<bool>([&] { return counts; }, [&](bool v) { counts = v; }))
+                       .help("Opens per hour"),
+                   datePicker("Day", Binding<Date>([&] { return day; }, [&](Date v) { day = v; }),
+                              DatePickerComponents::date, calendar),
+                   list(Binding<std::optional<std::string>>([&] { return row; },
+                                                            [&](auto v) { row = v; }),
+                        {text("news.example").tag("a"), text("mail.example").tag("b")})
+                       .frame(200, 64)})
+        .frame(320, 160);
+  });
+  window->setTitle("Rule");
+  app.activate();
+  window->makeKeyAndOrderFront();
+
+  driver.choose("Rule", "Turn", 1);
+  driver.step("Rule", "Minutes", -1);
+  driver.press("Rule", "Count opens");
+  driver.setDate("Rule", "Day", Date(86400));
+  driver.selectRow("Rule", "mail.example");
+  EXPECT_EQ(turn, 1);
+  EXPECT_EQ(minutes, 6) << "arrow up raises a stepper";
+  EXPECT_TRUE(counts);
+  EXPECT_EQ(day, Date(86400));
+  EXPECT_EQ(row, "b");
+  const auto toggle = driver.find("Rule", "Count opens", "checkbox");
+  ASSERT_TRUE(toggle);
+  EXPECT_TRUE(toggle->checked);
+  EXPECT_EQ(toggle->help, "Opens per hour");
+  EXPECT_THROW(driver.press("Rule", "Missing"), std::out_of_range);
+}
+
 }  // namespace
 }  // namespace palewick

@@ -163,5 +163,24 @@ TEST_F(TerminalTest, AnAlertRunsOnTheTerminalUntilItsButtonIsChosen) {
             app.events().end());
 }
 
+TEST_F(TerminalTest, TheOpenPanelTakesATypedPathItCanChoose) {
+  desktop.files().createFolder("/Applications/Notes.app");
+  // The field starts at the panel's folder: first a folder it cannot choose, then the bundle.
+  FakeTerminal terminal("/Nope\r\x7f\x7f\x7f\x7fNotes.app\r");
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  ui::OpenPanel panel;
+  panel.directoryURL = "/Applications";
+  panel.allowsApplicationsOnly = true;
+  panel.prompt = "Add";
+  panel.message = "Choose an app to add to your list.";
+  EXPECT_EQ(app.runModal(panel), ui::ModalResponses::ok);
+  EXPECT_EQ(panel.url, std::filesystem::path("/Applications/Notes.app"));
+
+  // The input ends while the panel waits: it ends as cancelled, and so does the run.
+  EXPECT_EQ(app.runModal(panel), ui::ModalResponses::cancel);
+  EXPECT_EQ(panel.url, std::nullopt);
+  front.run();
+}
+
 }  // namespace
 }  // namespace palewick

@@ -180,6 +180,8 @@ std::vector<ui::KeyPress> TerminalFrontEnd::readKeys(int timeoutMilliseconds) {
   wtimeout(stdscr, timeoutMilliseconds);
   wint_t c = 0;
   int got = wget_wch(stdscr, &c);
+  // A read that waits for ever and still gets nothing: the terminal's input has ended.
+  if (got == ERR && timeoutMilliseconds < 0) inputEnded_ = true;
   while (got != ERR) {
     keys.push_back({static_cast<std::uint32_t>(c), got == KEY_CODE_YES});
     wtimeout(stdscr, 0);
@@ -250,7 +252,7 @@ void TerminalFrontEnd::turn(std::optional<int> limit) {
 
 void TerminalFrontEnd::run() {
   stopped_ = false;
-  while (!stopped_ && !application_.isTerminated()) turn(std::nullopt);
+  while (!stopped_ && !inputEnded_ && !application_.isTerminated()) turn(std::nullopt);
   settle();
 }
 
@@ -317,7 +319,7 @@ ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPan
   modal.view->focusNext();
   RunningModal* outer = modal_;
   modal_ = &modal;
-  while (!modal.result && !stopped_) {
+  while (!modal.result && !stopped_ && !inputEnded_) {
     draw();
     const auto keys = readKeys(-1);
     for (const auto& action : ui::KeyMap::decode(keys)) {

@@ -50,7 +50,8 @@ class TerminalFrontEnd {
   std::size_t repaint();
   // Carries out one key; false when nothing took it.
   bool handle(const ui::KeyAction& key);
-  // Until the application terminates or `stop()`; the world's time follows the real clock.
+  // Until the application terminates, `stop()` or the end of the terminal's input (a modal
+  // then ends as cancelled); the world's time follows the real clock.
   void run();
   void stop() { stopped_ = true; }
 
@@ -79,6 +80,7 @@ class TerminalFrontEnd {
   std::function<void()> idle_;
   RunningModal* modal_ = nullptr;
   bool stopped_ = false;
+  bool inputEnded_ = false;
   double realStart_ = 0;
   double uptimeStart_ = 0;
 };
