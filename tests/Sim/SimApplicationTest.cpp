@@ -261,11 +261,12 @@ TEST_F(SimApplicationTest, AlertsAnswerWithTheButtonChosenAndShowOkWithoutButton
 }
 
 TEST_F(SimApplicationTest, AModalNobodyAnswersFailsTheDriverCallThatOpenedIt) {
+  // The button is the whole content: the root element takes the focus like any other.
   auto window = app.makeWindow([this] {
-    return ui::vstack(ui::HorizontalAlignment::center, 0, {ui::button("Add", [this] {
-                        ui::Alert alert{"Can't add", "", {}};
-                        app.runModal(alert);
-                      })});
+    return ui::button("Add", [this] {
+      ui::Alert alert{"Can't add", "", {}};
+      app.runModal(alert);
+    });
   });
   window->setTitle("W");
   window->makeKeyAndOrderFront();

@@ -26,7 +26,8 @@ double clampTo(double v, std::optional<double> lo, std::optional<double> hi) {
 }
 
 std::string childKey(const std::string& parent, const View& child, size_t index) {
-  return parent + "/" + (child.identity.empty() ? std::to_string(index) : "#" + child.identity);
+  return (parent == "/" ? std::string() : parent) + "/" +
+         (child.identity.empty() ? std::to_string(index) : "#" + child.identity);
 }
 
 }  // namespace
@@ -426,7 +427,7 @@ LayoutNode Layout::place(const View& root, Size size) {
   ProposedSize p{size.width, size.height};
   const Size chosen = measure(root, {}, p);
   placeView(root, {}, Rect(0, 0, chosen.width, chosen.height), p,
-            root.identity.empty() ? "" : "/#" + root.identity, all, node);
+            root.identity.empty() ? "/" : "/#" + root.identity, all, node);
   return node;
 }
 

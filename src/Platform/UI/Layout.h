@@ -53,7 +53,8 @@ struct ViewEnvironment {
 // the points of the laid-out root, whose origin is (0, 0).
 struct LayoutNode {
   const View* view = nullptr;
-  // Identity: the explicit ids and places in the tree from the root, e.g. "/0/#id/1".
+  // Identity: the explicit ids and places in the tree from the root, e.g. "/0/#id/1"; the root
+  // itself is "/" (never empty, which names no element).
   std::string key;
   Rect frame;  // the element itself, inside its paddings and frames
   Rect clip;   // the part of the root that may show it
