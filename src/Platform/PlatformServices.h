@@ -4,8 +4,10 @@
 // that copy (its process id, its run-loop tasks, its observers). Long-lived owners take it in
 // their constructors; it is never a global. The referenced objects outlive every holder.
 
+#include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
+#include "Platform/DynamicLoader.h"
 #include "Platform/Environment.h"
 #include "Platform/FileLocks.h"
 #include "Platform/FileSystem.h"
@@ -13,6 +15,8 @@
 #include "Platform/LoginItemService.h"
 #include "Platform/MainBundle.h"
 #include "Platform/Notifications.h"
+#include "Platform/ObjectRuntime.h"
+#include "Platform/OwnWindows.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Updater.h"
 #include "Platform/UserDefaults.h"
@@ -39,6 +43,12 @@ struct PlatformServices {
   LoginItemService& loginItems;
   Updater& updater;
   FileLocks& fileLocks;
+  AppleEvents& appleEvents;  // scripts sent to other applications; permission to automate them
+  // Private frameworks opened at run time, the object runtime for classes known by name, and
+  // this copy's own windows (the gray overlays).
+  DynamicLoader& dynamicLoader;
+  ObjectRuntime& objectRuntime;
+  WindowMaker& windowMaker;
 };
 
 }  // namespace palewick

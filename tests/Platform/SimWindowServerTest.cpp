@@ -137,6 +137,29 @@ TEST_F(SimWindowServerTest, ListsFollowOneOrderWithHigherLayersInFront) {
                                           {.kind = Kind::reordered, .window = c}}));
 }
 
+TEST_F(SimWindowServerTest, OrderingAboveAnotherPutsAWindowDirectlyInFrontOfIt) {
+  const Number a = open({.ownerPID = 501});
+  const Number b = open({.ownerPID = 502});
+  const Number own = open({.ownerPID = 600, .orderedIn = false});
+  const Number c = open({.ownerPID = 503});
+  const Number menu = open({.ownerPID = 1, .layer = SimWindowServer::mainMenuLayer});
+
+  EXPECT_TRUE(server.orderAbove(own, a));
+  EXPECT_EQ(listed(server, onScreenList), (std::vector<Number>{menu, c, b, own, a}));
+  EXPECT_FALSE(server.orderAbove(own, a));  // already there
+  EXPECT_TRUE(server.orderAbove(own, c));
+  EXPECT_EQ(listed(server, onScreenList), (std::vector<Number>{menu, own, c, b, a}));
+  // A window of a higher layer: as near as its own layer allows.
+  EXPECT_FALSE(server.orderAbove(own, menu));
+  EXPECT_FALSE(server.orderAbove(menu, a));  // the back of the menu's layer: where it is
+  EXPECT_EQ(listed(server, onScreenList), (std::vector<Number>{menu, own, c, b, a}));
+  EXPECT_FALSE(server.orderAbove(own, own));
+  EXPECT_FALSE(server.orderAbove(own, 9999));
+  EXPECT_EQ(changes, (std::vector<Change>{{.kind = Kind::orderedIn, .window = own},
+                                          {.kind = Kind::reordered, .window = own},
+                                          {.kind = Kind::reordered, .window = own}}));
+}
+
 TEST_F(SimWindowServerTest, EveryChangeIsReportedOnceAndNoOpsNotAtAll) {
   const Number w = server.open({.ownerPID = 501, .bounds = Rect(0, 0, 100, 100)});
   EXPECT_TRUE(server.move(w, Point{10, 20}));

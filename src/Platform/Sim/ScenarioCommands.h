@@ -55,5 +55,10 @@ void addShellCommands(ScenarioCommands& commands);
 void addAppBundleCommands(ScenarioCommands& commands);
 // Windows, Spaces, screens, window-list faults and the window checks.
 void addWindowCommands(ScenarioCommands& commands);
+// The simulated browsers' behaviour, window faults, automation permissions and counts.
+void addBrowserCommands(ScenarioCommands& commands);
+// The window-server bridge, the backdrop, injected window-server events, the screens' pictures
+// and whether windows look gray.
+void addOverlayCommands(ScenarioCommands& commands);
 
 }  // namespace palewick

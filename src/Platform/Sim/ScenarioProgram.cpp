@@ -16,6 +16,8 @@ ScenarioCommands desktopScenarioCommands() {
   addShellCommands(commands);
   addAppBundleCommands(commands);
   addWindowCommands(commands);
+  addBrowserCommands(commands);
+  addOverlayCommands(commands);
   return commands;
 }
 

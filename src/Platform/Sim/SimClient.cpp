@@ -1,6 +1,10 @@
 #include "Platform/Sim/SimClient.h"
 
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 
@@ -31,7 +35,11 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       log_(std::make_unique<ClientLog>(desktop, id)),
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
-      distributedNotifications_(desktop.distributedNotifications().centerFor(id)) {
+      distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
+      appleEvents_(SimBrowsers::eventsFor(desktop, id)),
+      dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
+                                                        desktop.find<SimLayerRuntime>())),
+      windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
       .environment = environment_,
@@ -48,6 +56,10 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .loginItems = shell_.loginItems(),
       .updater = shell_.updater(),
       .fileLocks = shell_.fileLocks(),
+      .appleEvents = *appleEvents_,
+      .dynamicLoader = *dynamicLoader_,
+      .objectRuntime = *desktop.find<SimLayerRuntime>(),
+      .windowMaker = *windowMaker_,
   });
 }
 

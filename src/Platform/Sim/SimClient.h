@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/PlatformServices.h"
+#include "Platform/Sim/SimDynamicLoader.h"
 #include "Platform/Sim/SimEnvironment.h"
 #include "Platform/Sim/SimProcess.h"
 #include "Platform/Sim/SimShellServices.h"
@@ -43,6 +44,7 @@ class SimClient {
   const std::shared_ptr<SimProcess>& process() const { return process_; }
   PlatformServices& services() { return *services_; }
   SimEnvironment& environment() { return environment_; }
+  SimDynamicLoader& dynamicLoader() { return *dynamicLoader_; }
   // Its defaults, main bundle, login item, updater and file locks, for tests to set and read.
   SimClientShell& shell() { return shell_; }
 
@@ -60,6 +62,9 @@ class SimClient {
   std::unique_ptr<RunLoop> runLoop_;
   std::unique_ptr<NotificationCenter> workspaceNotifications_;
   std::unique_ptr<NotificationCenter> distributedNotifications_;
+  std::unique_ptr<AppleEvents> appleEvents_;
+  std::unique_ptr<SimDynamicLoader> dynamicLoader_;
+  std::unique_ptr<WindowMaker> windowMaker_;
   std::unique_ptr<PlatformServices> services_;
   std::function<void()> terminate_;
 };

@@ -4,6 +4,10 @@
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
+#include "Platform/Sim/SimBrowsers.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 
@@ -27,12 +31,19 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {}
+SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
+  add(std::make_unique<SimBrowsers>(*this));
+  // The private window-server bridge, the layer runtime and the applications' own windows.
+  add(std::make_unique<SimSkyLight>(*windowServer_, runLoop_));
+  add(std::make_unique<SimLayerRuntime>());
+  add(std::make_unique<SimOwnWindows>(*windowServer_));
+}
 
 SimDesktop::~SimDesktop() {
   // Clients hold views of the core members; they go first.
   clients_.clear();
-  components_.clear();
+  // The last added first: later parts may hold on to earlier ones.
+  while (!components_.empty()) components_.pop_back();
 }
 
 void SimDesktop::note(std::string text) {

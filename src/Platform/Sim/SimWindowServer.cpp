@@ -178,6 +178,32 @@ bool SimWindowServer::lower(WindowNumber number) {
   return true;
 }
 
+bool SimWindowServer::orderAbove(WindowNumber number, WindowNumber relativeTo) {
+  if (number == relativeTo) return false;
+  const auto at = std::find_if(order_.begin(), order_.end(),
+                               [&](const Window& w) { return w.number == number; });
+  if (at == order_.end() || window(relativeTo) == nullptr) return false;
+  Window moving = *at;
+  const bool wasOut = !moving.orderedIn;
+  const auto oldIndex = at - order_.begin();
+  order_.erase(at);
+  auto target = std::find_if(order_.begin(), order_.end(),
+                             [&](const Window& w) { return w.number == relativeTo; });
+  if (target->layer < moving.layer) {
+    // The back of its own layer.
+    target = std::find_if(order_.begin(), order_.end(),
+                          [&](const Window& w) { return w.layer < moving.layer; });
+  } else if (target->layer > moving.layer) {
+    target = frontOfLayer(moving.layer);
+  }
+  moving.orderedIn = true;
+  const auto newIndex = target - order_.begin();
+  order_.insert(target, moving);
+  if (wasOut) report({.kind = Change::Kind::orderedIn, .window = number});
+  if (newIndex != oldIndex) report({.kind = Change::Kind::reordered, .window = number});
+  return wasOut || newIndex != oldIndex;
+}
+
 bool SimWindowServer::minimize(WindowNumber number) {
   Window* found = find(number);
   if (found == nullptr || found->minimized) return false;

@@ -18,6 +18,8 @@
 // - A description holds the five keys the program reads and no others; numbers, owner and layer
 //   are integers, bounds and alpha floating numbers.
 // - Windows are numbered from 100 upwards in the order they open, skipping numbers in use.
+// - Ordering a window above another of a different layer puts it as near to that window as its
+//   own layer allows (the front of its layer when the other's is higher, the back when lower).
 // - Hiding an application reports one ownerHidden for it (not one change per window); showing
 //   it, one ownerShown.
 // - Quitting closes the application's windows front-most first, while it is still live.
@@ -148,6 +150,9 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   bool setBounds(WindowNumber window, const Rect& bounds);  // reports moved, then resized
   bool raise(WindowNumber window);
   bool lower(WindowNumber window);
+  // Orders `window` in, directly in front of `relativeTo`: reports orderedIn when it was out,
+  // then reordered when its place changed.
+  bool orderAbove(WindowNumber window, WindowNumber relativeTo);
   bool minimize(WindowNumber window);
   bool restore(WindowNumber window);
   bool orderOut(WindowNumber window);
