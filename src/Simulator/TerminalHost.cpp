@@ -9,9 +9,12 @@
 #include <string>
 
 #include "PalewickApp/AboutWindow.h"
+#include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimMainBundle.h"
+#include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
+#include "Platform/Terminal/CompositorPicture.h"
 #include "Platform/Terminal/TerminalFrontEnd.h"
 
 using namespace palewick;
@@ -41,6 +44,11 @@ int main() {
                .bounds = {96, 160, 360, 200},
                .title = "Mail",
                .tab = "https://mail.example/"});
+
+  // Where the application's overlays gray a window, its cells show gray.
+  const SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+  CompositorPicture picture(compositor);
+  terminal.screen().setDesktopPicture(&picture);
 
   terminal.addCommand("w", "close", [&app] {
     if (auto* key = app.keyWindow()) key->performClose();

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Sim/SimCompositor.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
+#include "Platform/Terminal/CompositorPicture.h"
 #include "Platform/Terminal/TerminalScreen.h"
 #include "Platform/UI/Observable.h"
 
@@ -122,6 +126,38 @@ TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
   EXPECT_EQ(frame.color(60, 2), TerminalScreen::firstAppColor +
                                     browser->processIdentifier() % TerminalScreen::appColors);
   EXPECT_EQ(frame.color(22, 5), TerminalScreen::plain) << "our own window is never grayed";
+}
+
+TEST_F(TerminalTest, CellsTheCompositorGraysShowGray) {
+  const auto news = desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {0, 16, 320, 200}, .title = "News"});
+  desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {320, 16, 320, 200}, .title = "Mail"});
+  // A desaturating overlay over News, made as the gray overlay makes it (frame flipped to the
+  // 368-point-high screen).
+  auto maker = desktop.find<SimOwnWindows>()->makerFor(client.pid());
+  auto overlay = maker->makeWindow(Rect(0, 152, 320, 200), 0, 2, false);
+  auto view = maker->makeView(Rect(0, 0, 320, 200));
+  view->setWantsLayer(true);
+  auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
+  backdrop->setValue(true, "windowServerAware");
+  auto filter = std::make_shared<SimFilter>("colorSaturate");
+  filter->setValue(0.0, "inputAmount");
+  backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
+  view->layer()->addSublayer(backdrop);
+  overlay->setContentView(view);
+  overlay->setValue(true, "canHostLayersInWindowServer");
+  overlay->orderWindow(WindowOrderingMode::above, news);
+  window->close();
+
+  SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+  CompositorPicture picture(compositor);
+  TerminalScreen screen(desktop, app);
+  screen.setDesktopPicture(&picture);
+  const auto frame = screen.compose(80, 24);
+  EXPECT_EQ(frame.color(10, 5), TerminalScreen::gray) << "News, beneath the overlay";
+  EXPECT_NE(frame.color(50, 5), TerminalScreen::gray) << "Mail";
+  EXPECT_NE(frame.color(50, 5), TerminalScreen::plain);
 }
 
 TEST_F(TerminalTest, ADrawHandsOnlyTheChangedCellsAndNeverClearsTheScreen) {

@@ -94,6 +94,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   columns = frame.cells.columns();
   rows = frame.cells.rows();
   frame.colors.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), plain);
+  if (picture_) picture_->prepare();
   const auto& server = desktop_.windowServer();
   const std::int32_t own = application_.client().pid();
   const ui::CellClip desk{0, 1, columns, rows - 1};

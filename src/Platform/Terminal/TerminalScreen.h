@@ -23,6 +23,8 @@ namespace palewick {
 class DesktopPicture {
  public:
   virtual ~DesktopPicture() = default;
+  // Once per composed screen, before the cells are asked about.
+  virtual void prepare() {}
   // Whether the cell (column, row of the screen) of `window` shows gray.
   virtual bool isGray(const SimWindowServer::Window& window, int column, int row) const = 0;
 };
@@ -61,7 +63,7 @@ class TerminalScreen {
   void setMenuBar(MenuBar bar) { menuBar_ = std::move(bar); }
   const MenuBar& menuBar() const { return menuBar_; }
   // Null: every window in color.
-  void setDesktopPicture(const DesktopPicture* picture) { picture_ = picture; }
+  void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   void setHelpLine(std::string help) { help_ = std::move(help); }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
 
@@ -76,7 +78,7 @@ class TerminalScreen {
   SimDesktop& desktop_;
   SimApplication& application_;
   MenuBar menuBar_;
-  const DesktopPicture* picture_ = nullptr;
+  DesktopPicture* picture_ = nullptr;
   std::string help_;
   std::optional<Modal> modal_;
 };
