@@ -125,10 +125,10 @@ ui::Binding<bool> RuleEditor::limitedBinding() const {
           [self = *this](bool limited) {
             if (limited == self.settings.trigger.isAfterLimit()) return;
             SiteSettings changed = self.settings;
-            changed.trigger =
-                limited ? GrayTrigger::afterLimit(std::nullopt, SiteSettings::defaultOpens,
-                                                  CountPeriod::hour)
-                        : GrayTrigger::rightAway();
+            changed.trigger = limited
+                                  ? GrayTrigger::afterLimit(
+                                        std::nullopt, SiteSettings::defaultOpens, CountPeriod::hour)
+                                  : GrayTrigger::rightAway();
             self.write(changed);
           }};
 }
@@ -185,8 +185,7 @@ RuleEditor::DaysChoice RuleEditor::daysChoice() const {
 }
 
 Date RuleEditor::date(ClockTime from) const {
-  const auto date =
-      calendar.date(static_cast<int>(from.hour), static_cast<int>(from.minute), now);
+  const auto date = calendar.date(static_cast<int>(from.hour), static_cast<int>(from.minute), now);
   return date.value_or(now);
 }
 
@@ -220,14 +219,13 @@ ui::View RuleEditor::limitRow(std::string title, bool isOn, bool isOnlyLimit, st
       [set, value](bool on) { set(on ? std::optional(value) : std::nullopt); });
   ui::Binding<std::int64_t> count([value] { return value; },
                                   [set](std::int64_t stepped) { set(stepped); });
-  return ui::hstack(ui::VerticalAlignment::center, std::nullopt,
-                    {ui::toggle(std::move(title), std::move(checked))
-                         .disabled(isOn && isOnlyLimit)
-                         .id("on"),
-                     ui::spacer(),
-                     ui::stepper(plural(value, noun), std::move(count), minimum, maximum, 1)
-                         .disabled(!isOn)
-                         .id("count")});
+  return ui::hstack(
+      ui::VerticalAlignment::center, std::nullopt,
+      {ui::toggle(std::move(title), std::move(checked)).disabled(isOn && isOnlyLimit).id("on"),
+       ui::spacer(),
+       ui::stepper(plural(value, noun), std::move(count), minimum, maximum, 1)
+           .disabled(!isOn)
+           .id("count")});
 }
 
 std::vector<ui::View> RuleEditor::sections() const {
@@ -242,9 +240,9 @@ std::vector<ui::View> RuleEditor::sections() const {
     when.push_back(ui::datePicker("From", hoursBinding(true),
                                   ui::DatePickerComponents::hourAndMinute, calendar)
                        .id("from"));
-    when.push_back(ui::datePicker("To", hoursBinding(false),
-                                  ui::DatePickerComponents::hourAndMinute, calendar)
-                       .id("to"));
+    when.push_back(
+        ui::datePicker("To", hoursBinding(false), ui::DatePickerComponents::hourAndMinute, calendar)
+            .id("to"));
     if (auto text = hoursNote(*settings.hours)) when.push_back(note(*text).id("hoursNote"));
   }
   when.push_back(ui::picker<DaysChoice>("Days", daysChoiceBinding(),
@@ -301,8 +299,8 @@ std::vector<ui::View> RuleEditor::sections() const {
                      .labelsHidden()
                      .id("stay"));
   if (settings.stayGray.kind == StayGray::Kind::forMinutes) {
-    stay.push_back(ui::stepper(plural(settings.stayGray.minutes, "minute"), stayMinutesBinding(),
-                               1, mostMinutes, 1)
+    stay.push_back(ui::stepper(plural(settings.stayGray.minutes, "minute"), stayMinutesBinding(), 1,
+                               mostMinutes, 1)
                        .id("stayMinutes"));
   }
 

@@ -58,9 +58,7 @@ RuleEditor editorOver(const SiteSettings& shown, Writes& writes, bool isApp = fa
 }
 
 // The date the time pickers hand back for a clock time on the editor's day.
-Date at(int hour, int minute) {
-  return *berlin().date(hour, minute, wednesday);
-}
+Date at(int hour, int minute) { return *berlin().date(hour, minute, wednesday); }
 
 // One row of the bindings' writes: the settings shown, the edit, and what reached the host
 // (none: no call of `onChange` at all).
@@ -119,8 +117,11 @@ std::vector<WriteCase> writeCases() {
        [](auto& e) { e.daysChoiceBinding().set(DaysChoice::weekdays); },
        with(newSites, [](auto& s) { s.days = RuleEditor::weekdays; }), true, false},
       {"Weekends", newSites, [](auto& e) { e.daysChoiceBinding().set(DaysChoice::weekends); },
-       with(newSites, [](auto& s) { s.days = {Weekday::saturday, Weekday::sunday}; }), true,
-       false},
+       with(newSites,
+            [](auto& s) {
+              s.days = {Weekday::saturday, Weekday::sunday};
+            }),
+       true, false},
       {"Custom", newSites, [](auto& e) { e.daysChoiceBinding().set(DaysChoice::custom); },
        std::nullopt, false, true},
       // Single days.
@@ -143,8 +144,8 @@ std::vector<WriteCase> writeCases() {
        rightAway},
       {"RightAwayWhenRightAway", rightAway, [](auto& e) { e.limitedBinding().set(false); },
        std::nullopt},
-      {"LimitedStartsAtThreeOpensPerHour", rightAway,
-       [](auto& e) { e.limitedBinding().set(true); }, newSites},
+      {"LimitedStartsAtThreeOpensPerHour", rightAway, [](auto& e) { e.limitedBinding().set(true); },
+       newSites},
       // Period.
       {"PeriodRightAway", rightAway, [](auto& e) { e.periodBinding().set(CountPeriod::day); },
        std::nullopt},
@@ -170,13 +171,12 @@ std::vector<WriteCase> writeCases() {
       {"StayForMinutesStartsAtTen", newSites,
        [](auto& e) { e.stayBinding().set(StayKind::forMinutes); },
        with(newSites, [](auto& s) { s.stayGray = StayGray::forMinutes(10); })},
-      {"StayUntilQuit", stayFor25,
-       [](auto& e) { e.stayBinding().set(StayKind::untilChromeQuits); },
+      {"StayUntilQuit", stayFor25, [](auto& e) { e.stayBinding().set(StayKind::untilChromeQuits); },
        with(stayFor25, [](auto& s) { s.stayGray = StayGray::untilChromeQuits(); })},
       {"StayUntilLeave", stayFor25, [](auto& e) { e.stayBinding().set(StayKind::untilLeave); },
        newSites},
-      {"StayUntilLeaveWhenSo", newSites,
-       [](auto& e) { e.stayBinding().set(StayKind::untilLeave); }, std::nullopt},
+      {"StayUntilLeaveWhenSo", newSites, [](auto& e) { e.stayBinding().set(StayKind::untilLeave); },
+       std::nullopt},
       {"StayMinutes", stayFor25, [](auto& e) { e.stayMinutesBinding().set(26); },
        with(stayFor25, [](auto& s) { s.stayGray = StayGray::forMinutes(26); })},
   };
@@ -211,10 +211,10 @@ TEST(RuleEditorTest, BindingsReadTheSettingsShown) {
   EXPECT_EQ(plain.stayBinding().get(), RuleEditor::StayKind::untilLeave);
   EXPECT_EQ(plain.stayMinutesBinding().get(), 10);
 
-  const RuleEditor timed = editorOver(
-      settings(hours(22, 0, 6, 30), Days{Weekday::monday}, limit(5, std::nullopt, CountPeriod::day),
-               StayGray::forMinutes(25)),
-      writes);
+  const RuleEditor timed =
+      editorOver(settings(hours(22, 0, 6, 30), Days{Weekday::monday},
+                          limit(5, std::nullopt, CountPeriod::day), StayGray::forMinutes(25)),
+                 writes);
   EXPECT_FALSE(timed.allDayBinding().get());
   EXPECT_EQ(timed.hoursBinding(true).get(), at(22, 0));
   EXPECT_EQ(timed.hoursBinding(false).get(), at(6, 30));
@@ -269,12 +269,15 @@ TEST(RuleEditorTest, LimitExplanationBySetLimitsAndHours) {
   const std::string leaving = " Leaving and coming back doesn't reset this.";
   const std::string inside = " Only time inside those hours counts.";
   const Case cases[] = {
-      {10, 3, false, "Turns gray after 10 minutes on it or 3 opens, whichever comes first." + leaving},
+      {10, 3, false,
+       "Turns gray after 10 minutes on it or 3 opens, whichever comes first." + leaving},
       {1, 1, true,
        "Turns gray after 1 minute on it or 1 open, whichever comes first." + leaving + inside},
       {25, std::nullopt, false, "Stays in color for 25 minutes on it, then turns gray." + leaving},
-      {std::nullopt, 3, false, "The first 3 opens stay in color. The next one turns gray." + leaving},
-      {std::nullopt, 1, false, "The first 1 open stay in color. The next one turns gray." + leaving},
+      {std::nullopt, 3, false,
+       "The first 3 opens stay in color. The next one turns gray." + leaving},
+      {std::nullopt, 1, false,
+       "The first 1 open stay in color. The next one turns gray." + leaving},
       {std::nullopt, 3, true,
        "The first 3 opens stay in color. The next one turns gray." + leaving + inside},
   };
@@ -331,10 +334,9 @@ class RuleEditorViewTest : public ::testing::Test {
  protected:
   void host(SiteSettings initial, bool isApp = false) {
     model = std::make_unique<Host>(initial, isApp);
-    view = std::make_unique<HostingView>([this] { return ui::form(model->editor().sections()); },
-                                         [this](std::function<void()> work) {
-                                           queue.push_back(std::move(work));
-                                         });
+    view = std::make_unique<HostingView>(
+        [this] { return ui::form(model->editor().sections()); },
+        [this](std::function<void()> work) { queue.push_back(std::move(work)); });
     view->observe(*model);
     view->layout(size);
   }
@@ -484,8 +486,9 @@ TEST_F(RuleEditorViewTest, NotesUnderTheHours) {
       EXPECT_EQ(note->style, ui::ForegroundStyle::secondary);
     }
     // Only time inside the hours counts, whatever the limits.
-    EXPECT_TRUE(element("/#gray/#explanation")->label.ends_with(
-        " Leaving and coming back doesn't reset this. Only time inside those hours counts."));
+    EXPECT_TRUE(element("/#gray/#explanation")
+                    ->label.ends_with(" Leaving and coming back doesn't reset this. Only time "
+                                      "inside those hours counts."));
   }
 }
 
@@ -583,8 +586,8 @@ TEST_F(RuleEditorViewTest, SteppersStayInsideTheirRanges) {
     return settings(std::nullopt, weekdayAll(), trigger, stay);
   };
   const Case cases[] = {
-      {"opens down to 1", limit(std::nullopt, 2), StayGray::untilLeave(), "/#gray/#opens/#count",
-       1, base(limit(std::nullopt, 1), StayGray::untilLeave()), "1 open"},
+      {"opens down to 1", limit(std::nullopt, 2), StayGray::untilLeave(), "/#gray/#opens/#count", 1,
+       base(limit(std::nullopt, 1), StayGray::untilLeave()), "1 open"},
       {"opens below 1", limit(std::nullopt, 1), StayGray::untilLeave(), "/#gray/#opens/#count", 1,
        std::nullopt, "1 open"},
       {"opens above 50", limit(std::nullopt, 50), StayGray::untilLeave(), "/#gray/#opens/#count",
@@ -658,10 +661,10 @@ TEST_F(RuleEditorViewTest, StayingForMinutesStartsAtTenAndKeepsItsMinutes) {
 TEST_F(RuleEditorViewTest, AppsAreOfferedNoChoicesPerBrowsingSession) {
   host(newSites, true);
   EXPECT_EQ(choices("/#gray/#period"), (std::vector<std::string>{"In an hour", "In a day"}));
-  EXPECT_EQ(choices("/#stayGray/#stay"),
-            (std::vector<std::string>{
-                "Until I leave the app",
-                "For a number of minutes, then color for the rest of that visit"}));
+  EXPECT_EQ(
+      choices("/#stayGray/#stay"),
+      (std::vector<std::string>{"Until I leave the app",
+                                "For a number of minutes, then color for the rest of that visit"}));
   EXPECT_EQ(element("/#stayGray/#stay")->value, "Until I leave the app");
   // Space runs through the offered choices only.
   pressOn("/#stayGray/#stay");
@@ -672,11 +675,11 @@ TEST_F(RuleEditorViewTest, AppsAreOfferedNoChoicesPerBrowsingSession) {
   host(newSites);
   EXPECT_EQ(choices("/#gray/#period"),
             (std::vector<std::string>{"In an hour", "In a day", "Until I quit my browsers"}));
-  EXPECT_EQ(choices("/#stayGray/#stay"),
-            (std::vector<std::string>{
-                "Until I leave the site",
-                "For a number of minutes, then color for the rest of that visit",
-                "Until I quit my browsers"}));
+  EXPECT_EQ(
+      choices("/#stayGray/#stay"),
+      (std::vector<std::string>{"Until I leave the site",
+                                "For a number of minutes, then color for the rest of that visit",
+                                "Until I quit my browsers"}));
 }
 
 TEST_F(RuleEditorViewTest, AnEditTheHostRefusesShowsTheStoredSettingsAgain) {
