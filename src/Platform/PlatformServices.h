@@ -4,6 +4,7 @@
 // that copy (its process id, its run-loop tasks, its observers). Long-lived owners take it in
 // their constructors; it is never a global. The referenced objects outlive every holder.
 
+#include "Platform/Accessibility.h"
 #include "Platform/AppleEvents.h"
 #include "Platform/CalendarSource.h"
 #include "Platform/Clock.h"
@@ -49,6 +50,7 @@ struct PlatformServices {
   DynamicLoader& dynamicLoader;
   ObjectRuntime& objectRuntime;
   WindowMaker& windowMaker;
+  Accessibility& accessibility;  // trust and observers of other applications' windows
 };
 
 }  // namespace palewick

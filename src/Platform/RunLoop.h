@@ -18,6 +18,14 @@ class Timer {
   virtual bool isValid() const = 0;
 };
 
+// A source of main-thread work that a platform service signals (an accessibility observer's,
+// for one). It does nothing until it is added to a run loop, and nothing after it is removed.
+class RunLoopSource {
+ public:
+  virtual ~RunLoopSource() = default;
+};
+using RunLoopSourceRef = std::shared_ptr<RunLoopSource>;
+
 class RunLoop {
  public:
   using Work = std::function<void()>;

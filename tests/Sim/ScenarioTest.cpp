@@ -46,7 +46,7 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"install com.x X", "<stdin>:1:15: expected the app's name in quotes, found `X`"},
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
       {"expect lgo \"x\"",
-       "<stdin>:1:8: expected one of `app` `clock` `closed` `color` `compilations` `default` "
+       "<stdin>:1:8: expected one of `app` `ax` `clock` `closed` `color` `compilations` `default` "
        "`file` `front` `frontmost` `gray` `log` `log-order` `login-item` `no-log` `off-screen` "
        "`on-screen` `opened` `order` `overlays` `reads` `screens` `script-runs` `tab` `timers` "
        "`updater` `uptime` `wsinfo`, found `lgo`"},

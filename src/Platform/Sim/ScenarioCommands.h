@@ -55,6 +55,9 @@ void addShellCommands(ScenarioCommands& commands);
 void addAppBundleCommands(ScenarioCommands& commands);
 // Windows, Spaces, screens, window-list faults and the window checks.
 void addWindowCommands(ScenarioCommands& commands);
+// Accessibility trust, an app's faults, injected notifications, and the checks of observers.
+void addAccessibilityCommands(ScenarioCommands& commands);
+void addAccessibilityChecks(ScenarioCommands& commands);
 // The simulated browsers' behaviour, window faults, automation permissions and counts.
 void addBrowserCommands(ScenarioCommands& commands);
 // The window-server bridge, the backdrop, injected window-server events, the screens' pictures

@@ -16,6 +16,7 @@ ScenarioCommands desktopScenarioCommands() {
   addShellCommands(commands);
   addAppBundleCommands(commands);
   addWindowCommands(commands);
+  addAccessibilityCommands(commands), addAccessibilityChecks(commands);
   addBrowserCommands(commands);
   addOverlayCommands(commands);
   return commands;

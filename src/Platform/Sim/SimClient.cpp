@@ -1,5 +1,6 @@
 #include "Platform/Sim/SimClient.h"
 
+#include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimLayerRuntime.h"
@@ -36,6 +37,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       runLoop_(desktop.runLoop().loopFor(id)),
       workspaceNotifications_(desktop.workspaceNotifications().centerFor(id)),
       distributedNotifications_(desktop.distributedNotifications().centerFor(id)),
+      accessibility_(desktop.find<SimAccessibility>()->accessibilityFor(id)),
       appleEvents_(SimBrowsers::eventsFor(desktop, id)),
       dynamicLoader_(std::make_unique<SimDynamicLoader>(desktop.find<SimSkyLight>(),
                                                         desktop.find<SimLayerRuntime>())),
@@ -60,6 +62,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .dynamicLoader = *dynamicLoader_,
       .objectRuntime = *desktop.find<SimLayerRuntime>(),
       .windowMaker = *windowMaker_,
+      .accessibility = *accessibility_,
   });
 }
 

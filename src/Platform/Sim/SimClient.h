@@ -62,6 +62,7 @@ class SimClient {
   std::unique_ptr<RunLoop> runLoop_;
   std::unique_ptr<NotificationCenter> workspaceNotifications_;
   std::unique_ptr<NotificationCenter> distributedNotifications_;
+  std::unique_ptr<Accessibility> accessibility_;
   std::unique_ptr<AppleEvents> appleEvents_;
   std::unique_ptr<SimDynamicLoader> dynamicLoader_;
   std::unique_ptr<WindowMaker> windowMaker_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Platform/Notifications.h"
+#include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
@@ -32,6 +33,7 @@ std::string durationText(double seconds) {
 }  // namespace
 
 SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>())) {
+  add(std::make_unique<SimAccessibility>(*this));
   add(std::make_unique<SimBrowsers>(*this));
   // The private window-server bridge, the layer runtime and the applications' own windows.
   add(std::make_unique<SimSkyLight>(*windowServer_, runLoop_));

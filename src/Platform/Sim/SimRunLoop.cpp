@@ -146,8 +146,46 @@ void SimRunLoop::settle() {
   }
 }
 
+SimRunLoop::~SimRunLoop() {
+  for (const auto& source : sources_) source->scheduled_ = false;
+}
+
+void SimRunLoop::addSource(const std::shared_ptr<SimRunLoopSource>& source) {
+  if (!source || source->scheduled_) return;
+  if (std::ranges::find(ended_, source->client()) != ended_.end()) return;
+  source->scheduled_ = true;
+  ++source->additions_;
+  sources_.push_back(source);
+}
+
+void SimRunLoop::removeSource(const std::shared_ptr<SimRunLoopSource>& source) {
+  if (!source || !source->scheduled_) return;
+  source->scheduled_ = false;
+  std::erase(sources_, source);
+}
+
+bool SimRunLoop::signal(const std::shared_ptr<SimRunLoopSource>& source, RunLoop::Work work) {
+  if (!source || !source->scheduled_) return false;
+  std::weak_ptr<SimRunLoopSource> weak = source;
+  post(source->client(), 0, [weak, addition = source->additions_, work = std::move(work)] {
+    const auto alive = weak.lock();
+    if (alive && alive->scheduled_ && alive->additions_ == addition) work();
+  });
+  return true;
+}
+
+std::size_t SimRunLoop::sourceCount(ClientId client) const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      sources_, [client](const auto& source) { return source->client() == client; }));
+}
+
 void SimRunLoop::endClient(ClientId client) {
   if (client == desktopClient) return;
+  std::erase_if(sources_, [client](const auto& source) {
+    if (source->client() != client) return false;
+    source->scheduled_ = false;
+    return true;
+  });
   if (std::ranges::find(ended_, client) == ended_.end()) ended_.push_back(client);
   std::erase_if(queue_, [client](const Entry& entry) { return entry.client == client; });
   std::make_heap(queue_.begin(), queue_.end(),

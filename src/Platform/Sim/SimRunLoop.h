@@ -9,7 +9,8 @@
 // Simulator's choices: a blocking platform call freezes the main thread while the clocks move
 // on (`block`); what fell due meanwhile then runs by due time, then posting order, and a late
 // repeating timer fires once and keeps its phase. A task queued for a client that has ended
-// never runs.
+// never runs. A run-loop source delivers each signal as a task of its client, and only while it
+// is in that client's main run loop: a signal queued before the source was removed is dropped.
 
 #include <cstdint>
 #include <memory>
@@ -21,11 +22,27 @@
 
 namespace palewick {
 
+// A run-loop source of one client, made by the platform service that signals it.
+class SimRunLoopSource final : public RunLoopSource {
+ public:
+  explicit SimRunLoopSource(ClientId client) : client_(client) {}
+  ClientId client() const { return client_; }
+  // In its client's main run loop (default mode).
+  bool isScheduled() const { return scheduled_; }
+
+ private:
+  friend class SimRunLoop;
+  ClientId client_;
+  bool scheduled_ = false;
+  std::uint64_t additions_ = 0;  // tells a signal made before a removal from one made after
+};
+
 class SimRunLoop {
  public:
   explicit SimRunLoop(SimClocks& clocks) : clocks_(clocks) {}
   SimRunLoop(const SimRunLoop&) = delete;
   SimRunLoop& operator=(const SimRunLoop&) = delete;
+  ~SimRunLoop();
 
   void post(ClientId client, double delay, RunLoop::Work work);
   std::unique_ptr<Timer> scheduleRepeating(ClientId client, double interval, RunLoop::Work tick);
@@ -46,7 +63,16 @@ class SimRunLoop {
   // The client of the running task; `desktopClient` between tasks.
   ClientId currentClient() const { return current_; }
 
-  // Drops the client's queued work and stops its timers.
+  // Adds the source to its client's main run loop, which holds it until it is removed; adding
+  // it twice, or removing one that is not there, does nothing. An ended client's loop takes none.
+  void addSource(const std::shared_ptr<SimRunLoopSource>& source);
+  void removeSource(const std::shared_ptr<SimRunLoopSource>& source);
+  // Queues `work` as a task of the source's client, due now; it runs only if the source is still
+  // in the run loop by then. False, queuing nothing, when the source is not there now.
+  bool signal(const std::shared_ptr<SimRunLoopSource>& source, RunLoop::Work work);
+  std::size_t sourceCount(ClientId client) const;
+
+  // Drops the client's queued work, stops its timers and removes its sources.
   void endClient(ClientId client);
 
   // The intervals of the client's live repeating timers, in order of scheduling.
@@ -72,6 +98,7 @@ class SimRunLoop {
   SimClocks& clocks_;
   std::vector<Entry> queue_;  // a heap, earliest first
   std::vector<std::weak_ptr<TimerState>> timers_;
+  std::vector<std::shared_ptr<SimRunLoopSource>> sources_;
   std::vector<ClientId> ended_;
   std::uint64_t nextSequence_ = 0;
   std::uint64_t tasksRun_ = 0;
