@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Simulator/ActionCommands.h"
 #include "Simulator/AppMonitorCommands.h"
 #include "Simulator/ControllerCommands.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
                                       [](palewick::ScenarioCommands& commands) {
                                         palewick::addAppMonitorCommands(commands);
                                         palewick::addControllerCommands(commands);
+                                        palewick::addActionCommands(commands);
                                       });
 }
