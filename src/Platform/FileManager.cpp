@@ -2,8 +2,7 @@
 
 namespace palewick {
 
-std::string FileManager::displayName(const std::filesystem::path& atPath,
-                                     const FileSystem& files) {
+std::string FileManager::displayName(const std::filesystem::path& atPath, const FileSystem& files) {
   std::filesystem::path path = atPath;
   if (!path.has_filename()) path = path.parent_path();  // "/Applications/Notes.app/"
   std::string name = path.filename().string();
