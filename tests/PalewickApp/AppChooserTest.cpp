@@ -6,8 +6,8 @@
 #include <string>
 
 #include "PalewickApp/BrowserCatalog.h"
-#include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimAppBundles.h"
+#include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimMainBundle.h"
 #include "Platform/Sim/SimUI.h"

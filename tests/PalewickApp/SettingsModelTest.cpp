@@ -46,7 +46,8 @@ class SettingsModelTest : public ::testing::Test {
     launch.launchedSecondsAgo = 600;
     chromePID = desktop.launch(launch)->processIdentifier();
     desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
-    window = desktop.windowServer().open({.ownerPID = chromePID, .bounds = Rect(100, 80, 1000, 700)});
+    window =
+        desktop.windowServer().open({.ownerPID = chromePID, .bounds = Rect(100, 80, 1000, 700)});
     desktop.windowServer().setTab(window, "https://www.youtube.com/");
     files.createFolder(data);
     desktop.files().createFolder(data);
@@ -83,8 +84,8 @@ class SettingsModelTest : public ::testing::Test {
   }
   std::size_t count(std::string_view line) {
     const auto lines = desktop.transcript().diagnostics(client->id());
-    return static_cast<std::size_t>(std::ranges::count_if(
-        lines, [&](std::string_view seen) { return seen.ends_with(line); }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(lines, [&](std::string_view seen) { return seen.ends_with(line); }));
   }
   const SiteRule* rule(std::string_view host) {
     for (const auto& site : model->rules->sites) {
@@ -183,8 +184,7 @@ TEST_F(SettingsModelTest, TheStoredPageIsRestoredOrFallsBack) {
     controller.reset();
     if (!withRules) files.removeFile(rulesFile);
     defaults().set(SettingsModel::pageKey, plist::Value{Uuid::random().text()});
-    SettingsModel& m =
-        withRules ? make() : make(std::nullopt);  // no file: fresh rules, no sites
+    SettingsModel& m = withRules ? make() : make(std::nullopt);  // no file: fresh rules, no sites
     if (withRules) {
       EXPECT_EQ(*m.page, Page::site(youtubeID));
       EXPECT_EQ(storedPage(), youtube);
@@ -204,10 +204,10 @@ TEST_F(SettingsModelTest, EveryPageAssignmentRunsThePageStep) {
     std::optional<Page> page;
     std::optional<std::string> stored;
   } steps[] = {
-      {Page::daysOff(), "daysOff"}, {Page::daysOff(), "daysOff"},
+      {Page::daysOff(), "daysOff"},        {Page::daysOff(), "daysOff"},
       {Page::site(gameID), gameID.text()}, {Page::site(gameID), gameID.text()},
-      {Page::newSites(), "newSites"}, {Page::stats(), "stats"},
-      {std::nullopt, std::nullopt}, {std::nullopt, std::nullopt},
+      {Page::newSites(), "newSites"},      {Page::stats(), "stats"},
+      {std::nullopt, std::nullopt},        {std::nullopt, std::nullopt},
   };
   for (const auto& step : steps) {
     m.showsCustomDays = true;
@@ -227,9 +227,11 @@ TEST_F(SettingsModelTest, AnnouncementsComeBeforeTheValueIsStored) {
   m.page = Page::stats();
   std::vector<std::string> heard, delivered;
   const auto will = m.onWillChange([&] { heard.push_back(m.title()); });
-  const auto did = m.onChange([this](std::function<void()> work) {
-    client->services().runLoop.afterDelay(0, std::move(work));
-  }, [&] { delivered.push_back(m.title()); });
+  const auto did = m.onChange(
+      [this](std::function<void()> work) {
+        client->services().runLoop.afterDelay(0, std::move(work));
+      },
+      [&] { delivered.push_back(m.title()); });
   onMainThread([&] { m.page = Page::daysOff(); });
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.front(), "Last 7 Days");
@@ -244,7 +246,7 @@ TEST_F(SettingsModelTest, AReloadMovesAVanishedSitePage) {
   controller->onRulesChange = [&] { m.reload(); };
   m.page = Page::site(gameID);
   onMainThread([&] { controller->removeSite(controller->rules().sites[0]); });  // youtube.com
-  EXPECT_EQ(*m.page, Page::site(gameID));  // still listed
+  EXPECT_EQ(*m.page, Page::site(gameID));                                       // still listed
   EXPECT_EQ(m.rules->sites.size(), 1U);
   m.showsCustomDays = true;
   onMainThread([&] { controller->removeSite(controller->rules().sites[0]); });  // Game
@@ -480,7 +482,8 @@ TEST_F(SettingsModelTest, TheLastUsedAppIsOfferedUntilListed) {
   use("com.example.Editor", "Editor");
   EXPECT_EQ(m.appToAdd(), (SettingsModel::AppToAdd{"com.example.Editor", "Editor"}));
   use("com.example.Nameless", std::nullopt);
-  EXPECT_EQ(m.appToAdd(), (SettingsModel::AppToAdd{"com.example.Nameless", "com.example.Nameless"}));
+  EXPECT_EQ(m.appToAdd(),
+            (SettingsModel::AppToAdd{"com.example.Nameless", "com.example.Nameless"}));
   use("com.example.Game", "Game");  // listed
   EXPECT_EQ(m.appToAdd(), std::nullopt);
   desktop.activate(chromePID);  // a browser leaves the last app as it was
