@@ -20,8 +20,8 @@ AppDelegate::~AppDelegate() = default;
 AppDelegate::Launch AppDelegate::applicationDidFinishLaunching() {
   std::optional<RuleStore> store;
   try {
-    store.emplace(RuleStore::applicationSupport(services_.environment, services_.files,
-                                                services_.log));
+    store.emplace(
+        RuleStore::applicationSupport(services_.environment, services_.files, services_.log));
   } catch (const RuleStoreError&) {
     // Only a machine without a home folder gets here; nothing has been created or written.
     services_.log.line(std::string("no folder for the data: ") +

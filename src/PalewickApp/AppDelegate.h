@@ -30,9 +30,9 @@ class AppDelegate {
  public:
   // How start-up ended.
   enum class Launch {
-    running,           // the controller runs
+    running,               // the controller runs
     anotherCopyIsRunning,  // refused: the process must end now, having changed nothing
-    noDataFolder,      // no folder for the data at all: the process must end now
+    noDataFolder,          // no folder for the data at all: the process must end now
   };
 
   static constexpr std::string_view alreadyRunningMessage = "Palewick is already running";

@@ -41,7 +41,8 @@ class PalewickCopies {
 
   struct Copy {
     std::string name;
-    std::map<std::string, std::string, std::less<>> variables;  // the copy's own, beside the world's
+    std::map<std::string, std::string, std::less<>>
+        variables;  // the copy's own, beside the world's
     ClientId client = desktopClient;
     State state = State::running;
     std::unique_ptr<CopyPlatform> platform;

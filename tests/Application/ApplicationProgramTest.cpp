@@ -62,8 +62,8 @@ TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythin
   const fs::path folder = sandbox / "data";
   environment.set("PALEWICK_DATA_DIR", folder.string());
   const std::vector<std::string> wrong[] = {
-      {"--pace"}, {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"}, {"--pace", "1x"},
-      {"a", "b"}, {"--help"},
+      {"--pace"},       {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"},
+      {"--pace", "1x"}, {"a", "b"},      {"--help"},
   };
   for (const auto& arguments : wrong) {
     const Result result = run("", arguments);
@@ -93,8 +93,8 @@ TEST_F(ApplicationProgramTest, TheDataFilesAreOnDiskAfterARunAndTheNextRunFindsT
   const Result first = runIn(folder, "start 2025-03-10 09:00:00 Europe/Berlin\nadvance 10m\n");
   EXPECT_EQ(first.status, 0) << first.out << first.errors;
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(namesIn(folder),
-            (std::vector<std::string>{".palewick.lock", "history.json", "rules.json", "running.json"}));
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".palewick.lock", "history.json",
+                                                       "rules.json", "running.json"}));
   EXPECT_EQ(fs::file_size(folder / ".palewick.lock"), 0u);
   EXPECT_EQ(sandbox.mode("data"), 0700u);
   const std::string rules = sandbox.read("data/rules.json");
@@ -175,8 +175,8 @@ class ApplicationProcessTest : public testing::SandboxTest {
 
   // Starts `palewick ARGUMENTS` with PALEWICK_DATA_DIR = `folder`; standard output and, unless
   // `keepErrors`, standard error go to files in the sandbox.
-  Process spawn(const fs::path& folder, const std::vector<std::string>& arguments,
-                bool keepErrors, const std::string& name) {
+  Process spawn(const fs::path& folder, const std::vector<std::string>& arguments, bool keepErrors,
+                const std::string& name) {
     std::vector<std::string> variables{"PALEWICK_DATA_DIR=" + folder.string(),
                                        "HOME=" + (sandbox / "home").string()};
     std::vector<char*> environment;
@@ -205,9 +205,9 @@ class ApplicationProcessTest : public testing::SandboxTest {
       posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0600);
     }
-    EXPECT_EQ(::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(),
-                            environment.data()),
-              0);
+    EXPECT_EQ(
+        ::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), environment.data()),
+        0);
     posix_spawn_file_actions_destroy(&actions);
     if (keepErrors) {
       ::close(pipe[1]);
