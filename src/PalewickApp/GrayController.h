@@ -67,8 +67,9 @@ class GrayController {
   GrayController& operator=(const GrayController&) = delete;
   ~GrayController();
 
-  // Once, from the application's main thread: observers, callbacks, the window-server event
-  // callback for this copy, the saved counts, the usage run and the monitors. Makes no reading.
+  // Once, on the copy's main thread (a task of its run loop: the window-server callback finds
+  // the controller of the copy whose code runs): observers, callbacks, the event callback, the
+  // saved counts, the usage run and the monitors. Makes no reading.
   void start();
   // Once, at quit: ends the usage run, saves the counts and removes every overlay.
   void stop();

@@ -44,13 +44,13 @@ struct PlatformServices {
   LoginItemService& loginItems;
   Updater& updater;
   FileLocks& fileLocks;
-  Accessibility& accessibility;  // trust and observers of other applications' windows
-  AppleEvents& appleEvents;      // scripts sent to other applications; permission to automate them
+  AppleEvents& appleEvents;  // scripts sent to other applications; permission to automate them
   // Private frameworks opened at run time, the object runtime for classes known by name, and
   // this copy's own windows (the gray overlays).
   DynamicLoader& dynamicLoader;
   ObjectRuntime& objectRuntime;
   WindowMaker& windowMaker;
+  Accessibility& accessibility;  // trust and observers of other applications' windows
 };
 
 }  // namespace palewick

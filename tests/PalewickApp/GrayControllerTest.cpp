@@ -179,6 +179,36 @@ TEST_F(GrayControllerTest, WindowEventsReachOnlyTheRunningControllerOfTheirCopy)
   EXPECT_TRUE(lines().empty());
 }
 
+// Two copies over one desktop: each copy's callback reaches its own controller (not the one
+// started last), and nobody once that controller is gone.
+TEST_F(GrayControllerTest, AWindowEventOfOneCopyNeverReachesTheOtherCopysController) {
+  start();
+  std::unique_ptr<GrayController> firstController = std::move(controller);
+  GrayController& second = start();
+  const auto firstBefore = firstController->readingsStarted();
+  const auto secondBefore = second.readingsStarted();
+  desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
+  desktop.advance(1);
+  EXPECT_EQ(firstController->readingsStarted(), firstBefore + 1);
+  EXPECT_EQ(second.readingsStarted(), secondBefore + 1);
+
+  firstController.reset();  // the first copy lives on without its controller
+  desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
+  desktop.advance(1);
+  EXPECT_EQ(second.readingsStarted(), secondBefore + 2);
+}
+
+// With no browser and no listed app a day after start runs no task of the copy: no timer, no
+// reading.
+TEST_F(GrayControllerTest, AnIdleDayRunsNothing) {
+  GrayController& idle = start();
+  const auto tasks = desktop.runLoop().tasksRun();
+  desktop.advance(86'400);
+  EXPECT_EQ(desktop.runLoop().tasksRun(), tasks);
+  EXPECT_EQ(idle.readingsStarted(), 0U);
+  EXPECT_TRUE(desktop.runLoop().liveTimers(client->id()).empty());
+}
+
 TEST_F(GrayControllerTest, UnchangedReadingsLeaveTheOverlayAlone) {
   launch(chrome, 600);
   const auto number = desktop.windowServer().open(

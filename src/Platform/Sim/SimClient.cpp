@@ -58,11 +58,11 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .loginItems = shell_.loginItems(),
       .updater = shell_.updater(),
       .fileLocks = options.fileLocks ? *options.fileLocks : shell_.fileLocks(),
-      .accessibility = *accessibility_,
       .appleEvents = *appleEvents_,
       .dynamicLoader = *dynamicLoader_,
       .objectRuntime = *desktop.find<SimLayerRuntime>(),
       .windowMaker = *windowMaker_,
+      .accessibility = *accessibility_,
   });
 }
 

@@ -37,6 +37,7 @@ class SimProcess final : public RunningApplication {
 
   void setTerminated() { terminated_ = true; }
   void setHidden(bool hidden) { hidden_ = hidden; }
+  void setActivationPolicy(ActivationPolicy policy) { description_.activationPolicy = policy; }
   void setListed(bool listed) { listed_ = listed; }
 
  private:

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Platform/RunLoop.h"
@@ -78,6 +79,12 @@ class SimRunLoop {
   // The intervals of the client's live repeating timers, in order of scheduling.
   std::vector<double> liveTimers(ClientId client) const;
   std::size_t pendingCount() const { return queue_.size(); }
+  // The uptime the earliest queued work is due at (perhaps a timer invalidated since); none
+  // when nothing is queued.
+  std::optional<double> nextDue() const {
+    if (queue_.empty()) return std::nullopt;
+    return queue_.front().due;
+  }
   std::uint64_t tasksRun() const { return tasksRun_; }
 
  private:

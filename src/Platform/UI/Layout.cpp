@@ -26,7 +26,8 @@ double clampTo(double v, std::optional<double> lo, std::optional<double> hi) {
 }
 
 std::string childKey(const std::string& parent, const View& child, size_t index) {
-  return parent + "/" + (child.identity.empty() ? std::to_string(index) : "#" + child.identity);
+  return (parent == "/" ? std::string() : parent) + "/" +
+         (child.identity.empty() ? std::to_string(index) : "#" + child.identity);
 }
 
 }  // namespace
@@ -426,7 +427,7 @@ LayoutNode Layout::place(const View& root, Size size) {
   ProposedSize p{size.width, size.height};
   const Size chosen = measure(root, {}, p);
   placeView(root, {}, Rect(0, 0, chosen.width, chosen.height), p,
-            root.identity.empty() ? "" : "/#" + root.identity, all, node);
+            root.identity.empty() ? "/" : "/#" + root.identity, all, node);
   return node;
 }
 
@@ -442,7 +443,7 @@ void Layout::placeView(const View& view, const ViewEnvironment& parent, Rect rec
 void Layout::placeLevel(const View& view, const ViewEnvironment& own, size_t level, Rect rect,
                         ProposedSize p, LayoutNode& out) {
   if (level == 0) {
-    placeCore(view, own, rect, out);
+    placeCore(view, own, rect, p, out);
     return;
   }
   const LayoutModifier& m = view.layout[level - 1];
@@ -483,7 +484,8 @@ void Layout::placeLevel(const View& view, const ViewEnvironment& own, size_t lev
   }
 }
 
-void Layout::placeCore(const View& view, const ViewEnvironment& e, Rect rect, LayoutNode& out) {
+void Layout::placeCore(const View& view, const ViewEnvironment& e, Rect rect, ProposedSize p,
+                       LayoutNode& out) {
   out.frame = rect;
   switch (view.kind) {
     case View::Kind::text:
@@ -497,7 +499,12 @@ void Layout::placeCore(const View& view, const ViewEnvironment& e, Rect rect, La
     case View::Kind::vstack:
     case View::Kind::hstack: {
       const bool vertical = view.kind == View::Kind::vstack;
-      const auto sizes = stackSizes(view, e, {rect.size.width, rect.size.height});
+      // A length left unspecified (a fixed size) shares nothing out: each child takes its ideal
+      // length, as when the stack was measured.
+      const auto sizes =
+          stackSizes(view, e,
+                     {p.width ? std::optional<double>(rect.size.width) : std::nullopt,
+                      p.height ? std::optional<double>(rect.size.height) : std::nullopt});
       ViewEnvironment childEnv = e;
       childEnv.formRow = false;
       childEnv.axis =

@@ -53,7 +53,8 @@ struct ViewEnvironment {
 // the points of the laid-out root, whose origin is (0, 0).
 struct LayoutNode {
   const View* view = nullptr;
-  // Identity: the explicit ids and places in the tree from the root, e.g. "/0/#id/1".
+  // Identity: the explicit ids and places in the tree from the root, e.g. "/0/#id/1"; the root
+  // itself is "/" (never empty, which names no element).
   std::string key;
   Rect frame;  // the element itself, inside its paddings and frames
   Rect clip;   // the part of the root that may show it
@@ -101,7 +102,8 @@ class Layout {
                  const std::string& key, Rect clip, LayoutNode& out);
   void placeLevel(const View& view, const ViewEnvironment& own, size_t level, Rect rect,
                   ProposedSize p, LayoutNode& out);
-  void placeCore(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
+  void placeCore(const View& view, const ViewEnvironment& own, Rect rect, ProposedSize p,
+                 LayoutNode& out);
   void placeScrolling(const View& view, const ViewEnvironment& own, Rect rect, LayoutNode& out);
 
   const std::vector<TextLine>& textLines(const View& view, const ViewEnvironment& own,

@@ -1,0 +1,174 @@
+#include "Platform/Sim/SimApplication.h"
+
+#include <algorithm>
+
+#include "Platform/Sim/SimDesktop.h"
+
+namespace palewick {
+
+SimApplication::SimApplication(SimDesktop& desktop, SimClient& client, ui::Pasteboard& pasteboard)
+    : desktop_(desktop),
+      client_(client),
+      pasteboard_(pasteboard),
+      centerImpl_(std::make_unique<SimNotificationCenter>("application", desktop.clocks(),
+                                                          desktop.runLoop(), desktop.transcript())),
+      center_(centerImpl_->centerFor(client.id())) {
+  client.setTerminationHandler([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) terminate();
+  });
+}
+
+SimApplication::~SimApplication() {
+  *alive_ = false;
+  // The application goes with the desktop, whose window server may be gone already.
+  for (const auto& window : windows_) window->detach();
+}
+
+ActivationPolicy SimApplication::activationPolicy() const {
+  return client_.process()->activationPolicy();
+}
+
+bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
+  client_.process()->setActivationPolicy(policy);
+  note(policy == ActivationPolicy::accessory ? "policy accessory"
+       : policy == ActivationPolicy::regular ? "policy regular"
+                                             : "policy prohibited");
+  return true;
+}
+
+void SimApplication::activate() {
+  if (terminated_) return;
+  desktop_.activate(client_.pid());
+}
+
+bool SimApplication::isActive() const {
+  const auto front = desktop_.workspace().frontmostApplication();
+  return !terminated_ && front && front->processIdentifier() == client_.pid();
+}
+
+ui::Window* SimApplication::keyWindow() const {
+  if (!isActive() || !key_ || !key_->isVisible()) return nullptr;
+  return key_;
+}
+
+ui::MainQueue SimApplication::mainQueue() const {
+  RunLoop* loop = &client_.services().runLoop;
+  return [loop](std::function<void()> work) { loop->afterDelay(0, std::move(work)); };
+}
+
+std::shared_ptr<ui::Window> SimApplication::makeWindow(std::function<ui::View()> body) {
+  auto window = std::make_shared<SimWindow>(*this, std::move(body));
+  windows_.push_back(window);
+  return window;
+}
+
+std::vector<SimWindow*> SimApplication::windows() const {
+  std::vector<SimWindow*> list;
+  for (const auto number : desktop_.windowServer().windowsOf(client_.pid())) {
+    if (auto* w = window(number)) list.push_back(w);
+  }
+  for (const auto& w : windows_) {
+    if (std::ranges::find(list, w.get()) == list.end()) list.push_back(w.get());
+  }
+  return list;
+}
+
+SimWindow* SimApplication::window(std::string_view title) const {
+  for (auto* w : windows()) {
+    if (w->title() == title) return w;
+  }
+  return nullptr;
+}
+
+SimWindow* SimApplication::window(SimWindowServer::WindowNumber number) const {
+  for (const auto& w : windows_) {
+    if (w->number() == number) return w.get();
+  }
+  return nullptr;
+}
+
+void SimApplication::windowClosed(SimWindow* window) {
+  if (key_ == window) key_ = nullptr;
+  if (window->isReleased()) {
+    std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
+  }
+}
+
+void SimApplication::becameActive() {
+  note("did become active");
+  centerImpl_->post({std::string(ui::ApplicationNotification::didBecomeActive), nullptr});
+}
+
+void SimApplication::answerAlert(std::string button) {
+  answers_.push_back({true, std::move(button), std::nullopt});
+}
+
+void SimApplication::answerOpenPanel(std::optional<std::filesystem::path> item) {
+  answers_.push_back({false, "", std::move(item)});
+}
+
+SimApplication::Answer SimApplication::nextAnswer(bool forAlert, const std::string& what) {
+  if (answers_.empty() || answers_.front().forAlert != forAlert) {
+    throw UnansweredModal(what + " opened and no answer was given");
+  }
+  Answer answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+ui::ModalResponse SimApplication::runModal(const ui::Alert& alert) {
+  const std::string what = "alert \"" + alert.messageText + "\"";
+  note(what + " shown");
+  const auto buttons = alert.shownButtons();
+  ui::ModalResponse response = ui::ModalResponses::cancel;
+  if (answers_.empty() && runner_) {
+    response = runner_(&alert, nullptr);
+  } else {
+    const Answer answer = nextAnswer(true, what);
+    const auto it = std::ranges::find(buttons, answer.button);
+    if (it == buttons.end()) {
+      throw UnansweredModal(what + " has no button \"" + answer.button + "\"");
+    }
+    response = ui::ModalResponses::alertFirstButtonReturn + (it - buttons.begin());
+  }
+  const auto index = response - ui::ModalResponses::alertFirstButtonReturn;
+  if (index >= 0 && static_cast<size_t>(index) < buttons.size()) {
+    note(what + " answered \"" + buttons[static_cast<size_t>(index)] + "\"");
+  }
+  return response;
+}
+
+ui::ModalResponse SimApplication::runModal(ui::OpenPanel& panel) {
+  const std::string what = "open panel \"" + panel.message + "\"";
+  note(what + " shown in " + panel.directoryURL.string());
+  panel.url.reset();
+  if (answers_.empty() && runner_) {
+    const auto response = runner_(nullptr, &panel);
+    note(what + (response == ui::ModalResponses::ok && panel.url ? " chose " + panel.url->string()
+                                                                 : std::string(" cancelled")));
+    return panel.url ? response : ui::ModalResponses::cancel;
+  }
+  const Answer answer = nextAnswer(false, what);
+  if (!answer.item) {
+    note(what + " cancelled");
+    return ui::ModalResponses::cancel;
+  }
+  const auto& files = desktop_.files();
+  if (!files.exists(*answer.item) || !panel.canChoose(*answer.item, files.isFolder(*answer.item))) {
+    throw UnansweredModal(what + " cannot choose " + answer.item->string());
+  }
+  panel.url = *answer.item;
+  note(what + " chose " + answer.item->string());
+  return ui::ModalResponses::ok;
+}
+
+void SimApplication::terminate() {
+  if (terminated_) return;
+  if (const auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
+  note("will terminate");
+  terminated_ = true;
+  key_ = nullptr;
+  if (!client_.process()->isTerminated()) desktop_.quit(client_.pid());
+}
+
+}  // namespace palewick

@@ -1,0 +1,115 @@
+#pragma once
+
+// The application object of one simulated copy (see ui::Application). It becomes active through
+// the desktop (SimDesktop::activate), so that activation by a call, by a click on one of its
+// windows or by a scenario are one path: the desktop's activation hook reaches `becameActive`,
+// which posts did-become-active on the application's own notification center. Modal alerts
+// and open panels take the answers given beforehand (`answerAlert`, `answerOpenPanel`), in the
+// order given, or ask the modal runner (the terminal's person); with neither, the modal throws
+// UnansweredModal rather than wait for ever. What happens is kept as a list of events for
+// tests. Owned by SimUI; main thread.
+//
+// Simulator's choices: terminate tells the delegate, then the process quits (its windows close);
+// the client's run loop is left to whoever ends the client. At power-off the application
+// terminates the same way.
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/SimClient.h"
+#include "Platform/Sim/SimNotificationCenter.h"
+#include "Platform/Sim/SimWindow.h"
+#include "Platform/UI/Application.h"
+
+namespace palewick {
+
+class SimDesktop;
+
+// A modal session that nobody answered.
+class UnansweredModal : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class SimApplication final : public ui::Application {
+ public:
+  SimApplication(SimDesktop& desktop, SimClient& client, ui::Pasteboard& pasteboard);
+  SimApplication(const SimApplication&) = delete;
+  SimApplication& operator=(const SimApplication&) = delete;
+  ~SimApplication() override;
+
+  void setDelegate(std::weak_ptr<ui::ApplicationDelegate> delegate) override {
+    delegate_ = std::move(delegate);
+  }
+  std::shared_ptr<ui::ApplicationDelegate> delegate() const override { return delegate_.lock(); }
+  ActivationPolicy activationPolicy() const override;
+  bool setActivationPolicy(ActivationPolicy policy) override;
+  void activate() override;
+  bool isActive() const override;
+  ui::Window* keyWindow() const override;
+  NotificationCenter& notificationCenter() override { return *center_; }
+  std::shared_ptr<ui::Window> makeWindow(std::function<ui::View()> body) override;
+  ui::ModalResponse runModal(const ui::Alert& alert) override;
+  ui::ModalResponse runModal(ui::OpenPanel& panel) override;
+  void terminate() override;
+
+  // The simulator's side.
+  SimDesktop& desktop() const { return desktop_; }
+  SimClient& client() const { return client_; }
+  ui::Pasteboard& pasteboard() const { return pasteboard_; }
+  ui::MainQueue mainQueue() const;
+  bool isTerminated() const { return terminated_; }
+  // The shown and hidden windows not released, front-most first among the shown.
+  std::vector<SimWindow*> windows() const;
+  SimWindow* window(std::string_view title) const;
+  SimWindow* window(SimWindowServer::WindowNumber number) const;
+
+  // Answers for the next modals, used in the order given: an alert's button by its title, an
+  // open panel's item (none: cancel). A wrong answer (no such button, an item the panel cannot
+  // choose) throws UnansweredModal when the modal opens.
+  void answerAlert(std::string button);
+  void answerOpenPanel(std::optional<std::filesystem::path> item);
+  std::size_t pendingAnswers() const { return answers_.size(); }
+  // Asked when no answer was given: an alert (panel null) or a panel (alert null).
+  using ModalRunner = std::function<ui::ModalResponse(const ui::Alert*, ui::OpenPanel*)>;
+  void setModalRunner(ModalRunner runner) { runner_ = std::move(runner); }
+
+  const std::vector<std::string>& events() const { return events_; }
+  void note(std::string event) { events_.push_back(std::move(event)); }
+
+  // Called by SimUI as the process becomes frontmost.
+  void becameActive();
+  // Called by the windows.
+  void windowBecameKey(SimWindow* window) { key_ = window; }
+  void windowClosed(SimWindow* window);
+
+ private:
+  struct Answer {
+    bool forAlert = true;
+    std::string button;
+    std::optional<std::filesystem::path> item;
+  };
+  Answer nextAnswer(bool forAlert, const std::string& what);
+
+  SimDesktop& desktop_;
+  SimClient& client_;
+  ui::Pasteboard& pasteboard_;
+  std::weak_ptr<ui::ApplicationDelegate> delegate_;
+  std::unique_ptr<SimNotificationCenter> centerImpl_;
+  std::unique_ptr<NotificationCenter> center_;
+  std::vector<std::shared_ptr<SimWindow>> windows_;
+  SimWindow* key_ = nullptr;
+  std::deque<Answer> answers_;
+  ModalRunner runner_;
+  std::vector<std::string> events_;
+  bool terminated_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace palewick

@@ -1,0 +1,39 @@
+#pragma once
+
+// The user-interface side of the simulated desktop: one application object per client, made
+// when first asked for, and the general pasteboard they share. As a process becomes frontmost,
+// its application hears that it became active. Added to a desktop with `SimUI::of(desktop)`
+// (which adds it the first time). Main thread.
+
+#include <map>
+#include <memory>
+
+#include "Platform/Sim/DesktopComponent.h"
+#include "Platform/Sim/SimApplication.h"
+#include "Platform/UI/Pasteboard.h"
+
+namespace palewick {
+
+class SimDesktop;
+
+class SimUI final : public DesktopComponent {
+ public:
+  explicit SimUI(SimDesktop& desktop) : desktop_(desktop) {}
+  // The desktop's, added on first use.
+  static SimUI& of(SimDesktop& desktop);
+
+  SimApplication& application(SimClient& client);
+  SimApplication* application(ClientId client) const;
+  ui::UIServices services(SimClient& client) { return {application(client), pasteboard_}; }
+  ui::Pasteboard& pasteboard() { return pasteboard_; }
+
+  void processActivating(SimProcess& process) override;
+  void clientEnding(ClientId client) override;
+
+ private:
+  SimDesktop& desktop_;
+  ui::Pasteboard pasteboard_;
+  std::map<ClientId, std::unique_ptr<SimApplication>> applications_;
+};
+
+}  // namespace palewick

@@ -1,0 +1,150 @@
+#include "Platform/Terminal/TerminalScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/UI/Layout.h"
+
+namespace palewick {
+
+namespace {
+
+int column(double x) { return static_cast<int>(std::floor(x / ui::pointsPerColumn)); }
+int row(double y) { return static_cast<int>(std::floor(y / ui::pointsPerRow)); }
+
+void tint(TerminalScreen::Frame& frame, int x0, int y0, int x1, int y1, std::uint8_t color) {
+  const int columns = frame.cells.columns();
+  for (int y = std::max(0, y0); y < std::min(frame.cells.rows(), y1); ++y) {
+    for (int x = std::max(0, x0); x < std::min(columns, x1); ++x) {
+      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
+          color;
+    }
+  }
+}
+
+void place(TerminalScreen::Frame& frame, const ui::CellGrid& grid, int x, int y,
+           const ui::CellClip& clip) {
+  for (int gy = 0; gy < grid.rows(); ++gy) {
+    for (int gx = 0; gx < grid.columns(); ++gx) {
+      const auto& cell = grid.at(gx, gy);
+      if (cell.width == 0) continue;
+      const int sx = x + gx, sy = y + gy;
+      if (!clip.contains(sx, sy) || (cell.width == 2 && !clip.contains(sx + 1, sy))) continue;
+      frame.cells.write(sx, sy, cell.text, cell.attributes, clip);
+    }
+  }
+  tint(frame, std::max(x, clip.x0), std::max(y, clip.y0), std::min(x + grid.columns(), clip.x1),
+       std::min(y + grid.rows(), clip.y1), TerminalScreen::plain);
+}
+
+}  // namespace
+
+Rect TerminalScreen::screenFrame(int columns, int rows) {
+  return {0, 0, std::max(0, columns) * ui::pointsPerColumn,
+          std::max(0, rows - 1) * ui::pointsPerRow};
+}
+
+void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& window) {
+  const Rect b = window.bounds.standardized();
+  if (!(b.width() > 0) || !(b.height() > 0)) return;
+  const int x0 = column(b.minX()), y0 = row(b.minY());
+  const int x1 = std::max(x0 + 2, column(b.maxX())), y1 = std::max(y0 + 2, row(b.maxY()));
+  // The screen's rows below the menu bar and above the help line.
+  const ui::CellClip clip{0, 1, frame.cells.columns(), frame.cells.rows() - 1};
+  ui::CellAttributes inside;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (!clip.contains(x, y)) continue;
+      const bool edge = y == y0 || y == y1 - 1 || x == x0 || x == x1 - 1;
+      std::string_view glyph = " ";
+      if (edge) {
+        glyph = (y == y0 || y == y1 - 1) ? "─" : "│";
+        if (y == y0 && x == x0) glyph = "┌";
+        if (y == y0 && x == x1 - 1) glyph = "┐";
+        if (y == y1 - 1 && x == x0) glyph = "└";
+        if (y == y1 - 1 && x == x1 - 1) glyph = "┘";
+      }
+      ui::CellAttributes a = inside;
+      a.chrome = edge;
+      frame.cells.write(x, y, glyph, a, clip);
+    }
+  }
+  std::string label = window.title;
+  if (window.tab) label += label.empty() ? *window.tab : " - " + *window.tab;
+  ui::CellAttributes titleAttributes;
+  titleAttributes.bold = true;
+  frame.cells.write(
+      x0 + 2, y0, label, titleAttributes,
+      ui::CellClip{std::max(clip.x0, x0 + 1), clip.y0, std::min(clip.x1, x1 - 1), clip.y1});
+  const auto appColor = static_cast<std::uint8_t>(
+      firstAppColor + static_cast<std::uint32_t>(window.ownerPID) % appColors);
+  const int columns = frame.cells.columns();
+  for (int y = std::max(y0, clip.y0); y < std::min(y1, clip.y1); ++y) {
+    for (int x = std::max(x0, clip.x0); x < std::min(x1, clip.x1); ++x) {
+      const bool grayed = picture_ && picture_->isGray(window, x, y);
+      frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
+          grayed ? std::uint8_t{gray} : appColor;
+    }
+  }
+}
+
+TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
+  Frame frame{ui::CellGrid(std::max(1, columns), std::max(2, rows)), {}};
+  columns = frame.cells.columns();
+  rows = frame.cells.rows();
+  frame.colors.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), plain);
+  if (picture_) picture_->prepare();
+  const auto& server = desktop_.windowServer();
+  const std::int32_t own = application_.client().pid();
+  const ui::CellClip desk{0, 1, columns, rows - 1};
+
+  const auto& windows = server.windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
+    if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0) continue;
+    if (window.ownerPID == own) {
+      if (auto* ours = application_.window(window.number)) {
+        place(frame, ours->render(), column(window.bounds.minX()), row(window.bounds.minY()), desk);
+      }
+    } else if (window.layer < SimWindowServer::mainMenuLayer) {
+      drawForeign(frame, window);
+    }
+  }
+
+  if (modal_ && modal_->view) {
+    auto& view = *modal_->view;
+    const ui::WindowChrome chrome{.title = modal_->title,
+                                  .closable = false,
+                                  .zoomable = false,
+                                  .zoomEnabled = false,
+                                  .isKey = true};
+    const auto grid = view.render(chrome, modal_->contentSize);
+    place(frame, grid, std::max(0, (columns - grid.columns()) / 2),
+          std::max(1, (rows - grid.rows()) / 3), desk);
+  }
+
+  // The menu bar.
+  ui::CellAttributes bar;
+  bar.reverse = true;
+  const ui::CellClip top{0, 0, columns, 1};
+  frame.cells.paint(0, columns, 0, bar, top);
+  int x = 1;
+  for (size_t i = 0; i < menuBar_.menus.size(); ++i) {
+    ui::CellAttributes menu = bar;
+    menu.bold = i == 0;
+    x = frame.cells.write(x, 0, menuBar_.menus[i], menu, top) + 2;
+  }
+  if (!menuBar_.statusItem.empty()) {
+    const auto width =
+        ui::UnicodeText::fitted(menuBar_.statusItem, columns, ui::TruncationMode::tail);
+    frame.cells.write(std::max(x, columns - 1 - width.width), 0, width.graphemes, bar, top);
+  }
+  // The help line.
+  ui::CellAttributes help;
+  help.foreground = ui::ForegroundStyle::secondary;
+  frame.cells.write(0, rows - 1, help_, help, ui::CellClip{0, rows - 1, columns, rows});
+  return frame;
+}
+
+}  // namespace palewick

@@ -1,0 +1,222 @@
+#include "Platform/Terminal/TerminalFrontEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "Platform/Sim/SimCompositor.h"
+#include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimUI.h"
+#include "Platform/Terminal/CompositorPicture.h"
+#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/UI/Observable.h"
+
+namespace palewick {
+namespace {
+
+class Model : public ui::ObservableObject {
+ public:
+  ui::Published<std::string> host{*this, ""};
+};
+
+// A pretend terminal: what the front end writes goes to a file, its keys come from another.
+struct FakeTerminal {
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::tmpfile();
+  explicit FakeTerminal(const std::string& keys = "") {
+    std::fputs(keys.c_str(), in);
+    std::rewind(in);
+  }
+  ~FakeTerminal() {
+    std::fclose(out);
+    std::fclose(in);
+  }
+  long written() {
+    std::fflush(out);
+    return std::ftell(out);
+  }
+  std::string since(long offset) {
+    std::fflush(out);
+    const long end = std::ftell(out);
+    std::string bytes(static_cast<size_t>(end - offset), '\0');
+    std::fseek(out, offset, SEEK_SET);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), out);
+    bytes.resize(got);
+    std::fseek(out, 0, SEEK_END);
+    return bytes;
+  }
+};
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  TerminalTest() {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    desktop.windowServer().addScreen(TerminalScreen::screenFrame(80, 24));
+    SimDesktop::Launch launch;
+    launch.bundleIdentifier = "com.apple.Safari";
+    launch.name = "Safari";
+    browser = desktop.launch(launch);
+    window = app.makeWindow([this] {
+      using namespace ui;
+      return vstack(HorizontalAlignment::leading, 0,
+                    {textField("Site", model.host.binding(), "example.com"),
+                     button("Check",
+                            [this] {
+                              ui::Alert alert{"Can't add", "That site is listed already.", {}};
+                              alert.addButton("OK");
+                              alert.addButton("Cancel");
+                              answers.push_back(app.runModal(alert));
+                            })})
+          .padding(8)
+          .frame(320, 64);
+    });
+    window->contentView().observe(model);
+    window->setTitle("Add");
+    window->setFrameOrigin({160, 64});
+    app.activate();
+    window->makeKeyAndOrderFront();
+    desktop.settle();
+  }
+
+  SimDesktop desktop;
+  std::shared_ptr<SimProcess> browser;
+  SimClient& client = desktop.addClient();
+  SimApplication& app = SimUI::of(desktop).application(client);
+  Model model;
+  std::vector<ui::ModalResponse> answers;
+  std::shared_ptr<ui::Window> window;
+};
+
+struct GrayLeftHalf : DesktopPicture {
+  bool isGray(const SimWindowServer::Window&, int column, int) const override {
+    return column < 40;
+  }
+};
+
+TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
+  desktop.windowServer().open({.ownerPID = browser->processIdentifier(),
+                               .bounds = {0, 16, 640, 200},
+                               .title = "Evil\x1b]0;owned\x07\ttitle"});
+  TerminalScreen screen(desktop, app);
+  screen.setMenuBar({.menus = {"Palewick", "Edit"}, .statusItem = "12m left"});
+  screen.setHelpLine("Tab focus");
+  GrayLeftHalf gray;
+  screen.setDesktopPicture(&gray);
+  desktop.windowServer().raise(*static_cast<SimWindow&>(*window).number());
+  const auto frame = screen.compose(80, 24);
+
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      for (const char ch : frame.cells.at(x, y).text) {
+        const auto c = static_cast<unsigned char>(ch);
+        ASSERT_TRUE(c >= 0x20 && c != 0x7f) << "control character at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(frame.cells.row(0).starts_with(" Palewick  Edit  ")) << frame.cells.row(0);
+  EXPECT_TRUE(frame.cells.row(0).ends_with("12m left")) << "the status item at the right";
+  EXPECT_EQ(frame.cells.row(23), "Tab focus");
+  const std::string title = frame.cells.row(1);
+  EXPECT_NE(title.find("Evil\u241b]0;owned\u2407\u2409title"), std::string::npos) << title;
+  EXPECT_NE(frame.cells.row(4).find("[x]"), std::string::npos) << "ours in front";
+  EXPECT_EQ(frame.color(5, 2), TerminalScreen::gray);
+  EXPECT_EQ(frame.color(60, 2), TerminalScreen::firstAppColor +
+                                    browser->processIdentifier() % TerminalScreen::appColors);
+  EXPECT_EQ(frame.color(22, 5), TerminalScreen::plain) << "our own window is never grayed";
+}
+
+TEST_F(TerminalTest, CellsTheCompositorGraysShowGray) {
+  const auto news = desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {0, 16, 320, 200}, .title = "News"});
+  desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {320, 16, 320, 200}, .title = "Mail"});
+  // A desaturating overlay over News, made as the gray overlay makes it (frame flipped to the
+  // 368-point-high screen).
+  auto maker = desktop.find<SimOwnWindows>()->makerFor(client.pid());
+  auto overlay = maker->makeWindow(Rect(0, 152, 320, 200), 0, 2, false);
+  auto view = maker->makeView(Rect(0, 0, 320, 200));
+  view->setWantsLayer(true);
+  auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
+  backdrop->setValue(true, "windowServerAware");
+  auto filter = std::make_shared<SimFilter>("colorSaturate");
+  filter->setValue(0.0, "inputAmount");
+  backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
+  view->layer()->addSublayer(backdrop);
+  overlay->setContentView(view);
+  overlay->setValue(true, "canHostLayersInWindowServer");
+  overlay->orderWindow(WindowOrderingMode::above, news);
+  window->close();
+
+  SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+  CompositorPicture picture(compositor);
+  TerminalScreen screen(desktop, app);
+  screen.setDesktopPicture(&picture);
+  const auto frame = screen.compose(80, 24);
+  EXPECT_EQ(frame.color(10, 5), TerminalScreen::gray) << "News, beneath the overlay";
+  EXPECT_NE(frame.color(50, 5), TerminalScreen::gray) << "Mail";
+  EXPECT_NE(frame.color(50, 5), TerminalScreen::plain);
+}
+
+TEST_F(TerminalTest, ADrawHandsOnlyTheChangedCellsAndNeverClearsTheScreen) {
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  EXPECT_EQ(front.draw(), 80u * 24u) << "the first draw hands every cell";
+  const long first = terminal.written();
+  EXPECT_EQ(front.draw(), 0u);
+  EXPECT_EQ(terminal.written(), first) << "nothing changed, nothing written";
+
+  ASSERT_TRUE(front.handle({ui::KeyAction::Verb::focusNext, ""}));
+  front.draw();
+  const long focused = terminal.written();
+  ASSERT_TRUE(front.handle({ui::KeyAction::Verb::insertText, "n"}));
+  desktop.settle();
+  const std::size_t handed = front.draw();
+  EXPECT_EQ(model.host.get(), "n");
+  EXPECT_GT(handed, 0u);
+  EXPECT_LT(handed, 20u) << "the field's cells only";
+  const std::string bytes = terminal.since(focused);
+  EXPECT_LT(bytes.size(), 64u);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[H\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TerminalTest, AnAlertRunsOnTheTerminalUntilItsButtonIsChosen) {
+  // The person's keys once the alert shows with the focus on "OK": Tab to "Cancel", Space.
+  FakeTerminal terminal("\t ");
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  const ui::KeyAction keys[] = {{ui::KeyAction::Verb::focusNext, ""},
+                                {ui::KeyAction::Verb::focusNext, ""}};
+  for (const auto& key : keys) front.handle(key);
+  front.handle({ui::KeyAction::Verb::press, ""});
+  desktop.settle();
+  EXPECT_EQ(answers,
+            std::vector<ui::ModalResponse>{ui::ModalResponses::alertFirstButtonReturn + 1});
+  EXPECT_NE(std::find(app.events().begin(), app.events().end(),
+                      "alert \"Can't add\" answered \"Cancel\""),
+            app.events().end());
+}
+
+TEST_F(TerminalTest, TheOpenPanelTakesATypedPathItCanChoose) {
+  desktop.files().createFolder("/Applications/Notes.app");
+  // The field starts at the panel's folder: first a folder it cannot choose, then the bundle.
+  FakeTerminal terminal("/Nope\r\x7f\x7f\x7f\x7fNotes.app\r");
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  ui::OpenPanel panel;
+  panel.directoryURL = "/Applications";
+  panel.allowsApplicationsOnly = true;
+  panel.prompt = "Add";
+  panel.message = "Choose an app to add to your list.";
+  EXPECT_EQ(app.runModal(panel), ui::ModalResponses::ok);
+  EXPECT_EQ(panel.url, std::filesystem::path("/Applications/Notes.app"));
+
+  // The input ends while the panel waits: it ends as cancelled, and so does the run.
+  EXPECT_EQ(app.runModal(panel), ui::ModalResponses::cancel);
+  EXPECT_EQ(panel.url, std::nullopt);
+  front.run();
+}
+
+}  // namespace
+}  // namespace palewick

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Runs palewick-terminal in a detached tmux session, waits on the channel it signals each time it
+# has drawn and gone idle, and checks the captured screen: the About window with its title bar,
+# the browser's windows behind it, the help line; then the same after paging down and quitting.
+# Exits 77 (skipped) without tmux.
+set -u
+program="$1"
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+
+session="palewick-about-$$"
+channel="palewick-drawn-$$"
+socket="palewick-test-$$"
+tm() { tmux -L "$socket" "$@"; }
+fail() { echo "FAIL: $1"; echo "--- screen:"; echo "$screen"; tm kill-server 2>/dev/null; exit 1; }
+drawn() { timeout 10 tmux -L "$socket" wait-for "$channel" || fail "no drawing within 10 s"; }
+
+tm -f /dev/null new-session -d -s "$session" -x 100 -y 40 \
+  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_TMUX_CHANNEL=$channel $program; tmux wait-for -S $channel-ended" \
+  || { echo "tmux could not start"; exit 77; }
+screen=""
+drawn
+screen=$(tm capture-pane -p -t "$session")
+echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "no About window title bar"
+echo "$screen" | grep -q "Bring back your focus." || fail "no tag line"
+echo "$screen" | grep -q "Version 1.0 (1)" || fail "no version line"
+echo "$screen" | grep -q "┌─News - https://" || fail "no browser window"
+echo "$screen" | head -1 | grep -q "Palewick" || fail "no menu bar"
+echo "$screen" | tail -1 | grep -q "Alt-q quit" || fail "no help line"
+echo "$screen" | grep -q "Dekker & Baumgartner, 2023" && fail "the last source shows before scrolling"
+
+tm send-keys -t "$session" NPage
+drawn
+screen=$(tm capture-pane -p -t "$session")
+echo "$screen" | grep -q "Dekker & Baumgartner, 2023" || fail "paging down does not reach the sources"
+echo "$screen" | grep -q "Bring back your focus." && fail "the tag line still shows after paging down"
+echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "the title bar scrolled away"
+
+tm send-keys -t "$session" M-q
+# The server may be gone already with its only session: then the wait fails at once.
+timeout 10 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+if tm has-session -t "$session" 2>/dev/null; then
+  screen=$(tm capture-pane -p -t "$session")
+  fail "Alt-Q did not quit"
+fi
+tm kill-server 2>/dev/null
+echo "ok"
