@@ -11,11 +11,11 @@ namespace {
 constexpr std::array<AboutView::Row, 5> rows{{
     {"Wolfe & Horowitz, 2004", "Color is one of the features that guide attention",
      "https://doi.org/10.1038/nrn1411"},
-    {"Zimmermann & Sobolev, 2023", "Randomized trial: about 50 minutes a day less",
+    {"Zimmermann & Sobolev, 2023", "Randomized field experiment: grayscale cut screen time at once",
      "https://doi.org/10.1089/cyber.2022.0027"},
     {"Holte & Ferraro, 2020", "About 38 minutes a day less",
      "https://doi.org/10.1080/03623319.2020.1737461"},
-    {"Holte, Giesen & Ferraro, 2021", "Crossover trial: 28 minutes a day less",
+    {"Holte, Giesen & Ferraro, 2021", "133 students: less screen time and anxiety in grayscale",
      "https://doi.org/10.1007/s12144-021-02020-y"},
     {"Dekker & Baumgartner, 2023", "About 20 minutes a day less",
      "https://doi.org/10.1177/20501579231212062"},

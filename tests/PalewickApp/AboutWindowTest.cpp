@@ -126,11 +126,12 @@ TEST_F(AboutWindowTest, TheTitleBlockAndTheSourcesAreListedInOrder) {
             (std::vector<std::string>{"Palewick", "Bring back your focus.", "Version 1.0 (1)"}));
   std::vector<std::string> notes;
   for (const auto& source : AboutView::sources()) notes.push_back(source.note);
-  EXPECT_EQ(notes,
-            (std::vector<std::string>{
-                "Color is one of the features that guide attention",
-                "Randomized trial: about 50 minutes a day less", "About 38 minutes a day less",
-                "Crossover trial: 28 minutes a day less", "About 20 minutes a day less"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "Color is one of the features that guide attention",
+                       "Randomized field experiment: grayscale cut screen time at once",
+                       "About 38 minutes a day less",
+                       "133 students: less screen time and anxiety in grayscale",
+                       "About 20 minutes a day less"}));
   // Each source shows as its link over its note; the labels are unique.
   std::set<std::string> labels;
   for (const auto& source : AboutView::sources()) {
