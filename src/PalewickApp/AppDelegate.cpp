@@ -17,7 +17,9 @@ AppDelegate::AppDelegate(PlatformServices& services)
 
 AppDelegate::~AppDelegate() = default;
 
-AppDelegate::Launch AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching() { launch_ = startUp(); }
+
+AppDelegate::Launch AppDelegate::startUp() {
   std::optional<RuleStore> store;
   try {
     store.emplace(

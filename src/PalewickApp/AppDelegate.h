@@ -11,9 +11,10 @@
 // The steps that need the user interface (settings window, status menu, status item, main menu,
 // setup window, the alert of a refused copy) are not part of it yet: a refused copy writes the
 // alert's two texts as diagnostic lines instead. What hosts the delegate (the simulated
-// desktop's copy, the application program) ends the process when start-up answers that the
-// copy must not run, and calls applicationWillTerminate() once when the application quits
-// normally. Diagnostic lines go to `services.log` without a time prefix. Main thread.
+// desktop's copy, the application program) calls applicationDidFinishLaunching() as a task of
+// the copy's main thread, ends the process when launch() says the copy must not run, and calls
+// applicationWillTerminate() once when the application quits normally. Diagnostic lines go to
+// `services.log` without a time prefix. Main thread.
 
 #include <filesystem>
 #include <memory>
@@ -21,12 +22,13 @@
 #include <string_view>
 
 #include "Platform/PlatformServices.h"
+#include "Platform/UI/Application.h"
 
 namespace palewick {
 
 class GrayController;
 
-class AppDelegate {
+class AppDelegate : public ui::ApplicationDelegate {
  public:
   // How start-up ended.
   enum class Launch {
@@ -42,14 +44,16 @@ class AppDelegate {
   explicit AppDelegate(PlatformServices& services);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
-  ~AppDelegate();
+  ~AppDelegate() override;
 
-  // The start-up sequence, once, when the application has launched.
-  Launch applicationDidFinishLaunching();
+  // The start-up sequence, once, when the application has launched; how it ended is launch().
+  void applicationDidFinishLaunching() override;
+  // Absent before start-up.
+  const std::optional<Launch>& launch() const { return launch_; }
 
   // Shut-down, once, when the application quits normally: stops the controller when start-up
   // created one. Nothing else: the lock ends with the process.
-  void applicationWillTerminate();
+  void applicationWillTerminate() override;
 
   // The user's check for updates ("Check for Updates…"); `sender` may be null.
   void checkForUpdates(const void* sender);
@@ -60,6 +64,7 @@ class AppDelegate {
   const std::optional<std::filesystem::path>& dataFolder() const { return dataFolder_; }
 
  private:
+  Launch startUp();
   void startUpdater();
   void moveLegacyDataFolder(const std::filesystem::path& to);
   void quitBecauseAnotherCopyIsRunning();
@@ -68,6 +73,7 @@ class AppDelegate {
   Updater& updaterController_;
   std::unique_ptr<GrayController> controller_;
   std::optional<std::filesystem::path> dataFolder_;
+  std::optional<Launch> launch_;
 };
 
 }  // namespace palewick

@@ -75,10 +75,8 @@ PalewickCopies::Copy& PalewickCopies::start(
     started.state = State::quit;
     started.delegate->applicationWillTerminate();
   });
-  std::optional<AppDelegate::Launch> launch;
-  onMainThread(desktop, client,
-               [&] { launch = started.delegate->applicationDidFinishLaunching(); });
-  switch (launch.value_or(AppDelegate::Launch::running)) {
+  onMainThread(desktop, client, [&started] { started.delegate->applicationDidFinishLaunching(); });
+  switch (started.delegate->launch().value_or(AppDelegate::Launch::running)) {
     case AppDelegate::Launch::running:
       break;
     case AppDelegate::Launch::anotherCopyIsRunning:

@@ -50,6 +50,13 @@ class AppDelegateTest : public ::testing::Test {
     if (!dataFolder.empty()) options.variables["PALEWICK_DATA_DIR"] = dataFolder;
     return desktop.addClient(options);
   }
+  // Runs the delegate's start-up as a task of the copy's main thread; how it ended.
+  std::optional<Launch> launch(SimClient& client, AppDelegate& delegate) {
+    client.services().runLoop.afterDelay(0,
+                                         [&delegate] { delegate.applicationDidFinishLaunching(); });
+    desktop.settle();
+    return delegate.launch();
+  }
   std::vector<std::string> linesOf(const SimClient& client) {
     std::vector<std::string> lines;
     for (const auto line : desktop.transcript().diagnostics(client.id())) lines.emplace_back(line);
@@ -62,7 +69,7 @@ class AppDelegateTest : public ::testing::Test {
 TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingElse) {
   SimClient& first = copy();
   AppDelegate running(first.services());
-  ASSERT_EQ(running.applicationDidFinishLaunching(), Launch::running);
+  ASSERT_EQ(launch(first, running), Launch::running);
   ASSERT_NE(running.controller(), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
 
@@ -72,7 +79,7 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingEl
   options.files = &files;
   SimClient& second = desktop.addClient(options);
   AppDelegate refused(second.services());
-  EXPECT_EQ(refused.applicationDidFinishLaunching(), Launch::anotherCopyIsRunning);
+  EXPECT_EQ(launch(second, refused), Launch::anotherCopyIsRunning);
   EXPECT_EQ(linesOf(second), (std::vector<std::string>{"Palewick is already running",
                                                        "Look for it in the menu bar."}));
   EXPECT_EQ(refused.controller(), nullptr);
@@ -91,7 +98,7 @@ TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated)
   options.files = &files;
   SimClient& client = desktop.addClient(options);
   AppDelegate delegate(client.services());
-  EXPECT_EQ(delegate.applicationDidFinishLaunching(), Launch::noDataFolder);
+  EXPECT_EQ(launch(client, delegate), Launch::noDataFolder);
   ASSERT_EQ(linesOf(client).size(), 1u);
   EXPECT_EQ(linesOf(client)[0],
             "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder");
@@ -109,7 +116,7 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
   options.variables["PALEWICK_DATA_DIR"] = "";
   SimClient& client = desktop.addClient(options);
   AppDelegate delegate(client.services());
-  ASSERT_EQ(delegate.applicationDidFinishLaunching(), Launch::running);
+  ASSERT_EQ(launch(client, delegate), Launch::running);
   EXPECT_EQ(delegate.dataFolder(), support / "Palewick");
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"moved the data folder from PalewickApp to Palewick"});
@@ -122,7 +129,7 @@ TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItR
   {
     SimClient& first = copy();
     AppDelegate delegate(first.services());
-    ASSERT_EQ(delegate.applicationDidFinishLaunching(), Launch::running);
+    ASSERT_EQ(launch(first, delegate), Launch::running);
     EXPECT_EQ(first.shell().loginItems().status(), LoginItemService::Status::enabled);
     delegate.applicationWillTerminate();
     desktop.endClient(first.id());
@@ -131,7 +138,7 @@ TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItR
   desktop.reboot();  // the defaults and the login item outlive the machine's restart
   SimClient& again = copy();
   AppDelegate delegate(again.services());
-  ASSERT_EQ(delegate.applicationDidFinishLaunching(), Launch::running);
+  ASSERT_EQ(launch(again, delegate), Launch::running);
   EXPECT_EQ(again.shell().loginItems().status(), LoginItemService::Status::notRegistered);
   EXPECT_TRUE(again.services().defaults.boolForKey("RegisteredAsLoginItem"));
   EXPECT_EQ(again.shell().loginItems().registerCalls(), 1) << "only the first launch registered";
