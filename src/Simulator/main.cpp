@@ -5,6 +5,7 @@
 #include "Platform/Sim/ScenarioProgram.h"
 #include "Simulator/AppMonitorCommands.h"
 #include "Simulator/ControllerCommands.h"
+#include "Simulator/PalewickCommands.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
                                       [](palewick::ScenarioCommands& commands) {
                                         palewick::addAppMonitorCommands(commands);
                                         palewick::addControllerCommands(commands);
+                                        palewick::addPalewickCommands(commands);
                                       });
 }
