@@ -12,9 +12,8 @@ build-%: deps
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 
-demo: deps
-	@echo "Palewick's demo is not built yet. The application runs on the simulated desktop as"
-	@echo "build/dev/src/Application/palewick SCENARIO (see README.md); make test builds it."
+demo: build-dev
+	@tools/demo
 
 test: build-dev
 	@ctest --preset dev
