@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Simulator/ActionCommands.h"
 #include "Simulator/AppMonitorCommands.h"
 #include "Simulator/ControllerCommands.h"
 #include "Simulator/PalewickCommands.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
                                       [](palewick::ScenarioCommands& commands) {
                                         palewick::addAppMonitorCommands(commands);
                                         palewick::addControllerCommands(commands);
+                                        palewick::addActionCommands(commands);
                                         palewick::addPalewickCommands(commands);
                                       });
 }
