@@ -298,7 +298,10 @@ TEST_F(SimWindowServerTest, ListsAreSnapshotsRenewedByEveryChange) {
     std::function<void()> change;
   };
   const Case cases[] = {
-      {"moved", [&] { server.move(back, Point{1, 1}); }},
+      {"moved",
+       [&] {
+         server.move(back, Point{1, 1});
+       }},
       {"raised", [&] { server.raise(back); }},
       {"minimized", [&] { server.minimize(front); }},
       {"restored", [&] { server.restore(front); }},
@@ -306,7 +309,8 @@ TEST_F(SimWindowServerTest, ListsAreSnapshotsRenewedByEveryChange) {
       {"owner shown", [&] { server.setOwnerHidden(501, false); }},
       {"Space switched", [&] { server.setActiveSpace(2); }},
       {"Space switched back", [&] { server.setActiveSpace(1); }},
-      {"value fault", [&] { server.setDescriptionValue(back, WindowInfoKey::layer, plist::Value{false}); }},
+      {"value fault",
+       [&] { server.setDescriptionValue(back, WindowInfoKey::layer, plist::Value{false}); }},
       {"key removed", [&] { server.removeDescriptionKey(front, WindowInfoKey::alpha); }},
       {"description replaced", [&] { server.replaceDescription(front, plist::Value{true}); }},
       {"faults cleared", [&] { server.clearDescriptionFaults(front); }},
