@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "PalewickApp/BrowserCatalog.h"
+#include "PalewickCore/RuleError.h"
 #include "PalewickCore/RuleStoreError.h"
 #include "PalewickCore/Visibility.h"
 #include "PalewickOverlay/Geometry.h"
@@ -405,6 +406,90 @@ void GrayController::restoreCounts() {
   tracker_.restore(*snapshot, services_.clock.now(), continues);
   log(continues ? "restored counts, including this browsing session"
                 : "restored hour and day counts");
+}
+
+// Window and site actions.
+
+void GrayController::toggleGray(const ProbedWindow& window) {
+  const auto found = requests_.find(window.key);
+  const bool on = found == requests_.end() || found->second != WindowRequest::grayThisWindow;
+  if (on) {
+    requests_[window.key] = WindowRequest::grayThisWindow;
+  } else {
+    requests_.erase(found);
+  }
+  log(on ? "gray this window on" : "gray this window off");
+  read();
+}
+
+void GrayController::setPin(SitePin pin, const SiteRule& rule) {
+  try {
+    rules_.setPin(rule.id, pin);
+  } catch (const RuleError&) {
+    return;
+  }
+  apps_.setRules(rules_);
+  log("site set to " + std::string(rawValue(pin)));
+  rulesChanged();
+}
+
+void GrayController::showInColor(std::optional<int> minutes) {
+  if (minutes) {
+    showInColorUntil_ = services_.clock.now() + *minutes * 60.0;
+    log("show in color for " + std::to_string(*minutes) + " minutes");
+  } else {
+    showInColorUntil_ = Date::distantFuture();
+    log("show in color for the rest of this browsing session");
+  }
+  read();
+}
+
+void GrayController::resumeGraying() {
+  showInColorUntil_.reset();
+  log("resume graying");
+  read();
+}
+
+std::optional<SiteRule> GrayController::addSite(std::string_view host) {
+  std::optional<SiteRule> added;
+  try {
+    added = rules_.addSite(host);
+  } catch (const RuleError&) {
+    return std::nullopt;
+  }
+  apps_.setRules(rules_);
+  rulesChanged();
+  return added;
+}
+
+std::optional<SiteRule> GrayController::addApp(std::string_view bundleID, std::string_view name) {
+  std::optional<SiteRule> added;
+  try {
+    added = rules_.addApp(bundleID, name);
+  } catch (const RuleError&) {
+    return std::nullopt;
+  }
+  apps_.setRules(rules_);
+  rulesChanged();
+  return added;
+}
+
+void GrayController::removeSite(const SiteRule& rule) {
+  rules_.removeSite(rule.id);
+  apps_.setRules(rules_);
+  rulesChanged();
+}
+
+void GrayController::rulesChanged() {
+  if (!rulesProblem_) {
+    try {
+      store_.save(rules_);
+    } catch (const std::exception&) {
+      // Not reported: the change stays in force and the next successful write includes it.
+    }
+  }
+  if (onRulesChange) onRulesChange();
+  read();
 }
 
 }  // namespace palewick

@@ -30,6 +30,8 @@
 #include "PalewickApp/UsageKeeper.h"
 #include "PalewickCore/RuleSet.h"
 #include "PalewickCore/RuleStore.h"
+#include "PalewickCore/SitePin.h"
+#include "PalewickCore/SiteRule.h"
 #include "PalewickCore/TrackerSnapshotStore.h"
 #include "PalewickCore/UsageSummary.h"
 #include "PalewickCore/VisitTracker.h"
@@ -109,6 +111,25 @@ class GrayController {
   std::function<void()> onRulesChange;
   std::function<void()> onRead;
 
+  // Window and site actions: the status menu's and the settings' operations. Each runs a
+  // reading at once before it returns. A rule change is handed to the app monitor, written to
+  // the rules file unless the file could not be used at start (a failed write goes unreported
+  // and the change stays in force) and announced through onRulesChange before the reading.
+  // Gray `window` on demand, or end that request; rules are not touched.
+  void toggleGray(const ProbedWindow& window);
+  // Pins the rule with `rule`'s id; nothing at all happens when no rule has it any more.
+  void setPin(SitePin pin, const SiteRule& rule);
+  // Every listed window in color for `minutes`, or without a number for the rest of this
+  // browsing session; a new call replaces the period before.
+  void showInColor(std::optional<int> minutes);
+  // Ends a show-in-color period at once ("resume graying").
+  void resumeGraying();
+  // The new rule, or absent (nothing changed) when the rules refuse the host or app.
+  std::optional<SiteRule> addSite(std::string_view host);
+  std::optional<SiteRule> addApp(std::string_view bundleID, std::string_view name);
+  // Removes the rule with `rule`'s id; an unknown id changes nothing but still writes and reads.
+  void removeSite(const SiteRule& rule);
+
   // The controller's own state, read by tests and the simulator's checks.
   const std::vector<ProbedWindow>& appWindows() const { return appWindows_; }
   const std::map<std::int64_t, std::shared_ptr<OwnWindow>>& overlays() const { return overlays_; }
@@ -124,6 +145,9 @@ class GrayController {
   class EventRelay;
 
   void keepBackupRead(bool wanted);
+  // After a rule action changed the rules: save unless a rules problem stands, tell the
+  // settings window, read.
+  void rulesChanged();
   void place(const ForeignWindow& window);
   void handle(std::uint32_t event, std::int64_t window);
   void spaceChanged();

@@ -145,4 +145,13 @@ void addControllerCommands(ScenarioCommands& commands) {
   });
 }
 
+GrayController* runningController(ScenarioRun& run) { return running(run).controller.get(); }
+
+void onControllerThread(ScenarioRun& run, std::function<void(GrayController&)> work) {
+  auto& state = running(run);
+  if (!state.controller) return;
+  onMainThread(run, *state.client,
+               [&controller = *state.controller, work = std::move(work)] { work(controller); });
+}
+
 }  // namespace palewick

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Simulator/ActionCommands.h"
 #include "Simulator/AppMonitorCommands.h"
 #include "Simulator/ControllerCommands.h"
 #include "Simulator/PalewickCommands.h"
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
                                         palewick::addAppMonitorCommands(commands);
                                         palewick::addControllerCommands(commands);
                                         palewick::addPalewickCommands(commands);
+                                        palewick::addActionCommands(commands);
                                       });
 }
