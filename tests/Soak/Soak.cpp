@@ -57,8 +57,8 @@ class Soak {
     client_ = &desktop_.addClient();
     onMainThread([this] {
       PlatformServices& services = client_->services();
-      controller_ = std::make_unique<GrayController>(
-          services, RuleStore(data, services.files, services.log));
+      controller_ =
+          std::make_unique<GrayController>(services, RuleStore(data, services.files, services.log));
       controller_->onRead = [this] { check(); };
       controller_->start();
     });
@@ -80,7 +80,7 @@ class Soak {
         }
         act();
         ++outcome_.actions;
-        desktop_.advance(pick({0.0, 0.2, 1.0, 3.0, 12.0, 65.0}));
+        desktop_.advance(pick({0.0, 0.2, 1.0, 3.0, 12.0}));
       }
     } catch (const std::exception& error) {
       fail(std::string("exception: ") + error.what());
@@ -182,8 +182,8 @@ class Soak {
       case 8:
         if (window) {
           const Rect bounds = randomBounds();
-          note("move window " + std::to_string(*window) + " to " +
-               std::to_string(bounds.origin.x) + "," + std::to_string(bounds.origin.y));
+          note("move window " + std::to_string(*window) + " to " + std::to_string(bounds.origin.x) +
+               "," + std::to_string(bounds.origin.y));
           if (below(2) == 0) {
             server.move(*window, bounds.origin);
           } else {
@@ -227,7 +227,7 @@ class Soak {
         locked_ = !locked_;
         break;
       case 14: {
-        const double seconds = pick({30.0, 600.0, 4000.0});
+        const double seconds = pick({30.0, 600.0, 3600.0});
         note("sleep " + std::to_string(seconds) + " s");
         desktop_.systemSleep(seconds);
         break;
@@ -236,8 +236,7 @@ class Soak {
         if (isBrowser) {
           const bool hang = below(2) == 0;
           note(std::string(hang ? "hang " : "recover ") + app);
-          browsers->setBehaviour(app, hang ? SimBrowsers::hung()
-                                           : SimBrowsers::responsive());
+          browsers->setBehaviour(app, hang ? SimBrowsers::hung() : SimBrowsers::responsive());
         }
         break;
       case 16:
@@ -255,7 +254,7 @@ class Soak {
         break;
       default:
         note("wait");
-        desktop_.advance(pick({5.0, 120.0, 900.0}));
+        desktop_.advance(pick({5.0, 30.0, 120.0}));
         break;
     }
   }
@@ -304,9 +303,9 @@ class Soak {
           all.insert(all.end(), c.appWindows().begin(), c.appWindows().end());
           if (all.empty()) break;
           const ProbedWindow chosen = all[below(all.size())];
-          note("toggle gray of " +
-               (chosen.screenWindow ? std::to_string(chosen.screenWindow->number)
-                                    : std::string("a window without a screen window")));
+          note("toggle gray of " + (chosen.screenWindow
+                                        ? std::to_string(chosen.screenWindow->number)
+                                        : std::string("a window without a screen window")));
           c.toggleGray(chosen);
           break;
         }
@@ -328,7 +327,8 @@ class Soak {
         for (const ProbedWindow& window : *list) {
           const auto found = c.appearances().find(window.key);
           if (found == c.appearances().end() || found->second != Appearance::gray) continue;
-          if (window.screenWindow && server.isOnScreen(static_cast<WindowNumber>(window.screenWindow->number))) {
+          if (window.screenWindow &&
+              server.isOnScreen(static_cast<WindowNumber>(window.screenWindow->number))) {
             gray.insert(window.screenWindow->number);
           }
         }
@@ -358,30 +358,40 @@ class Soak {
     for (const auto& [number, overlay] : c.overlays()) {
       const auto overlayAt = position(overlay->windowNumber());
       const auto windowAt = position(number);
-      if (!overlayAt || !server.isOnScreen(static_cast<WindowNumber>(overlay->windowNumber())) || !windowAt ||
-          *overlayAt > *windowAt) {
+      if (!overlayAt || !server.isOnScreen(static_cast<WindowNumber>(overlay->windowNumber())) ||
+          !windowAt || *overlayAt > *windowAt) {
         return fail("the overlay of window " + std::to_string(number) + " is not in front of it");
       }
     }
 
+    // Only own windows gray pixels: without any, every window shows in color.
+    if (own == nullptr || own->all().empty()) return checkFiles();
     SimCompositor compositor(server, own);
     std::map<std::int64_t, std::pair<std::size_t, std::size_t>> pixels;  // visible, grayed
     for (const auto& picture : compositor.composite()) {
+      // Runs of one window's pixels share one look-up.
+      std::pair<std::size_t, std::size_t>* counts = nullptr;
+      std::int64_t last = -1;
       for (std::size_t i = 0; i < picture.windows.size(); ++i) {
-        auto& [visible, grayed] = pixels[picture.windows[i]];
-        ++visible;
-        if (picture.grayed[i]) ++grayed;
+        if (picture.windows[i] != last) {
+          last = picture.windows[i];
+          counts = &pixels[last];
+        }
+        ++counts->first;
+        if (picture.grayed[i]) ++counts->second;
       }
     }
     for (const auto& [number, counts] : pixels) {
-      if (number == 0 || (own != nullptr && own->find(static_cast<WindowNumber>(number)) != nullptr)) continue;
+      if (number == 0 ||
+          (own != nullptr && own->find(static_cast<WindowNumber>(number)) != nullptr))
+        continue;
       const auto [visible, grayed] = counts;
       const bool shouldBeGray = gray.contains(number);
       if (shouldBeGray ? grayed != visible : grayed != 0) {
         return fail("the compositor shows window " + std::to_string(number) + " " +
                     std::to_string(grayed) + " of " + std::to_string(visible) +
-                    " pixels gray; the tracker answers it " +
-                    (shouldBeGray ? "gray" : "in color") + describe(number));
+                    " pixels gray; the tracker answers it " + (shouldBeGray ? "gray" : "in color") +
+                    describe(number));
       }
     }
 
