@@ -1,5 +1,5 @@
 # Front door of the build. Every target installs missing Debian packages first.
-.PHONY: all deps demo test test-clang test-release asan bench fuzz format format-check clean
+.PHONY: all deps demo soak test test-clang test-release asan bench fuzz format format-check clean
 
 JOBS ?= $(shell nproc)
 
@@ -28,6 +28,10 @@ test-release: build-release-clang
 
 asan: build-asan
 	@ctest --preset asan
+
+# Random desktop actions against the application: SOAK_ACTIONS=N and/or SOAK_SECONDS=N, SEED=N.
+soak: build-dev
+	@build/dev/tests/Soak/palewick-soak
 
 bench: build-release
 	@tools/run-benchmarks build/release/bench

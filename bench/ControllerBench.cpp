@@ -7,15 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "PalewickApp/GrayController.h"
 #include "PalewickCore/RuleStore.h"
+#include "PalewickCore/UsageStore.h"
 #include "PalewickOverlay/WindowList.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
 namespace {
@@ -150,10 +154,74 @@ void windowStack(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(WindowList::stack(world.desktop.windowServer()));
 }
 
+// A burst of 1,000 window-server change notifications within 50 ms, then 0.1 s for the
+// readings it asks for: the counters give the probes (script runs) of each browser it cost.
+void burstOfChanges(benchmark::State& state) {
+  World world(true);
+  auto& server = world.desktop.windowServer();
+  std::vector<SimWindowServer::WindowNumber> tabbed;
+  for (const auto& window : server.windows()) {
+    if (window.tab) tabbed.push_back(window.number);
+  }
+  auto* browsers = world.desktop.find<SimBrowsers>();
+  auto* skyLight = world.desktop.find<SimSkyLight>();
+  double probes[browserCount] = {};
+  std::uint64_t readings = 0;
+  for (auto _ : state) {
+    std::int64_t before[browserCount] = {};
+    for (int b = 0; b < browserCount; ++b) before[b] = browsers->scriptRuns(browserIDs[b]);
+    const auto readingsBefore = world.controller->readingsStarted();
+    for (int i = 0; i < 1000; ++i) {
+      skyLight->inject(SkyLight::windowClosed,
+                       tabbed[static_cast<std::size_t>(i) % tabbed.size()] + 100000);
+      world.desktop.advance(0.00005);
+    }
+    world.desktop.advance(0.1);
+    readings += world.controller->readingsStarted() - readingsBefore;
+    for (int b = 0; b < browserCount; ++b) {
+      probes[b] += static_cast<double>(browsers->scriptRuns(browserIDs[b]) - before[b]);
+    }
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  for (int b = 0; b < browserCount; ++b) {
+    state.counters[std::string("probes of ") + browserIDs[b]] = probes[b] / iterations;
+  }
+  state.counters["readings"] = static_cast<double>(readings) / iterations;
+}
+
+double peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss);
+}
+
+// A week of the busy desktop in virtual time, a day at a time, with its run time; the growth of
+// the peak memory beside the bytes of the usage history's daily records it saved.
+void simulatedWeek(benchmark::State& state) {
+  for (auto _ : state) {
+    World world(true);
+    const double peakBefore = peakKilobytes();
+    for (int day = 0; day < 7; ++day) world.desktop.advance(86'400);
+    world.onMainThread([&] { world.controller->usage().save(); });
+    const UsageStore store("/data", world.desktop.files());
+    const double historyBytes =
+        world.desktop.files().exists(store.fileURL())
+            ? static_cast<double>(world.desktop.files().readFile(store.fileURL()).size())
+            : 0;
+    state.counters["peak growth KiB"] = peakKilobytes() - peakBefore;
+    state.counters["history KiB"] = historyBytes / 1024;
+    state.counters["history days"] =
+        static_cast<double>(world.controller->usage().history().days.size());
+    state.counters["readings"] = static_cast<double>(world.controller->readingsStarted());
+  }
+}
+
 BENCHMARK(controllerReading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(probeOfThreeBrowsers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(windowStack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(idleDay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(burstOfChanges)->Unit(benchmark::kMillisecond);
+BENCHMARK(simulatedWeek)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 }  // namespace
 }  // namespace palewick

@@ -150,6 +150,18 @@ void GrayController::read() {
 
   windows_ = browsers_.windows();
   const std::vector<StackedWindow> stack = WindowList::stack(services_.windowServer);
+  // A browser that did not answer this time keeps the windows of its last answer; their screen
+  // windows are taken as they are now, so an overlay never goes back to where a window was.
+  for (auto& window : windows_) {
+    if (!window.screenWindow) continue;
+    const auto now = std::find_if(stack.begin(), stack.end(), [&](const StackedWindow& w) {
+      return w.number == window.screenWindow->number;
+    });
+    window.screenWindow->isOnScreen = now != stack.end();
+    if (now != stack.end()) {
+      window.screenWindow->frame = Geometry::cocoa(now->bounds, services_.windowServer);
+    }
+  }
   appWindows_ = apps_.windows(stack);
   std::vector<const ProbedWindow*> probed;
   probed.reserve(windows_.size() + appWindows_.size());
@@ -182,6 +194,7 @@ void GrayController::read() {
   const VisitTracker::Appearances answer =
       tracker_.update(rules_, trackerWindows, now, calendar, requests_, showInColorUntil_);
   usage_.record(tracker_.sightings(), now, pauseReasons_.empty(), calendar);
+  appearances_ = answer;
 
   std::vector<ForeignWindow> grayList;
   if (isGrayingAvailable_) {

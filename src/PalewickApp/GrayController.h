@@ -99,6 +99,8 @@ class GrayController {
   const std::vector<ProbedWindow>& windows() const { return windows_; }
   const VisitTracker::Requests& requests() const { return requests_; }
   const VisitTracker& tracker() const { return tracker_; }
+  // The tracker's answer in the latest reading, by window.
+  const VisitTracker::Appearances& appearances() const { return appearances_; }
   const std::optional<Date>& showInColorUntil() const { return showInColorUntil_; }
   // The resume action clears it.
   void setShowInColorUntil(std::optional<Date> until) { showInColorUntil_ = until; }
@@ -174,6 +176,7 @@ class GrayController {
   RuleSet rules_;
   std::vector<ProbedWindow> windows_;
   std::vector<ProbedWindow> appWindows_;
+  VisitTracker::Appearances appearances_;
   std::optional<Date> showInColorUntil_;
   VisitTracker tracker_;
   BrowserMonitor browsers_;
