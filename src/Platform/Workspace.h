@@ -1,7 +1,7 @@
 #pragma once
 
 // The desktop's running applications, the frontmost one, where an application is installed,
-// and opening an address. Main thread.
+// the icons the system shows for files, and opening an address. Main thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +31,14 @@ class RunningApplication {
   virtual bool isTerminated() const = 0;
 };
 
+// The picture the system shows for a file (an application bundle's own icon, a folder's, a
+// document's). A value naming the picture, so that a view can carry it
+// (`ui::Image::appIcon(icon.name)`).
+struct FileIcon {
+  std::string name;
+  bool operator==(const FileIcon&) const = default;
+};
+
 // Identity is the object: two handles name the same process when they hold the same object.
 using RunningApp = std::shared_ptr<const RunningApplication>;
 
@@ -49,6 +57,10 @@ class Workspace {
   // Where the application with this bundle identifier is installed; absent when nowhere.
   virtual std::optional<std::filesystem::path> urlForApplication(
       std::string_view withBundleIdentifier) const = 0;
+
+  // The icon the system shows for the file at `path`: an application bundle gives its own; a
+  // path with no icon of its own (nothing there, too) gives a generic one, never none.
+  virtual FileIcon icon(const std::filesystem::path& forFileAt) const = 0;
 
   // Opens a web address or a settings pane; false when the system refuses it.
   virtual bool open(std::string_view address) = 0;

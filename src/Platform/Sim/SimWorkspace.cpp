@@ -19,8 +19,16 @@ std::vector<RunningApp> SimWorkspace::runningApplications(
 
 std::optional<std::filesystem::path> SimWorkspace::urlForApplication(
     std::string_view withBundleIdentifier) const {
+  ++applicationLookups_;
   if (const auto* application = installed(withBundleIdentifier)) return application->location;
   return std::nullopt;
+}
+
+FileIcon SimWorkspace::icon(const std::filesystem::path& forFileAt) const {
+  ++iconLookups_;
+  const bool isApplication = std::ranges::any_of(
+      installed_, [&](const Installed& application) { return application.location == forFileAt; });
+  return {isApplication ? forFileAt.string() : std::string(genericIcon)};
 }
 
 bool SimWorkspace::open(std::string_view address) {

@@ -6,12 +6,16 @@
 // by SimDesktop; main thread.
 //
 // Simulator's choices: an application installed in two places is located at the first one;
-// when the frontmost application quits or hides, the one active most recently before it among
-// the listed, live, shown, regular ones becomes frontmost, or none.
+// an installed application's icon is named by its location (its path as text), and every other
+// path gets the icon `SimWorkspace::genericIcon`; when the frontmost application quits or hides,
+// the one active most recently before it among the listed, live, shown, regular ones becomes
+// frontmost, or none.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Sim/SimProcess.h"
@@ -26,7 +30,13 @@ class SimWorkspace final : public Workspace {
   RunningApp frontmostApplication() const override { return frontmost_; }
   std::optional<std::filesystem::path> urlForApplication(
       std::string_view withBundleIdentifier) const override;
+  FileIcon icon(const std::filesystem::path& forFileAt) const override;
   bool open(std::string_view address) override;
+
+  static constexpr std::string_view genericIcon = "generic";
+  // How often clients asked where an application is installed, and for a file's icon.
+  std::int64_t applicationLookups() const { return applicationLookups_; }
+  std::int64_t iconLookups() const { return iconLookups_; }
 
   struct Installed {
     std::string bundleIdentifier;
@@ -57,6 +67,8 @@ class SimWorkspace final : public Workspace {
   std::shared_ptr<SimProcess> frontmost_;
   std::vector<std::weak_ptr<SimProcess>> activations_;  // most recent last
   std::vector<std::string> opened_;
+  mutable std::int64_t applicationLookups_ = 0;
+  mutable std::int64_t iconLookups_ = 0;
 };
 
 }  // namespace palewick

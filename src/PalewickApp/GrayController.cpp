@@ -1,0 +1,495 @@
+#include "PalewickApp/GrayController.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "PalewickApp/BrowserCatalog.h"
+#include "PalewickCore/RuleError.h"
+#include "PalewickCore/RuleStoreError.h"
+#include "PalewickCore/Visibility.h"
+#include "PalewickOverlay/Geometry.h"
+#include "PalewickOverlay/WindowEvents.h"
+#include "PalewickOverlay/WindowList.h"
+
+namespace palewick {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 5> handledEvents{
+    SkyLight::windowClosed, SkyLight::windowMoved, SkyLight::windowResized,
+    SkyLight::windowReordered, SkyLight::windowHidden};
+
+bool sameFrame(const Rect& a, const Rect& b) {
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+         a.size.height == b.size.height;
+}
+
+}  // namespace
+
+// What the window-server callback reaches for this copy: the controller, held by the relay
+// that the controller owns, so an event after the controller is gone finds nobody.
+class GrayController::EventRelay final : public WindowEventHandler {
+ public:
+  explicit EventRelay(GrayController& controller) : controller_(controller) {}
+  void handle(std::uint32_t event, std::int64_t window) override {
+    controller_.handle(event, window);
+  }
+
+ private:
+  GrayController& controller_;
+};
+
+GrayController::GrayController(PlatformServices& services, RuleStore store)
+    : services_(services),
+      log_(services.log, services.clock, services.calendar),
+      skyLight_(services.dynamicLoader),
+      grayOverlay_(services.objectRuntime, services.dynamicLoader, services.windowMaker),
+      isGrayingAvailable_(skyLight_.isAvailable() && grayOverlay_.isAvailable()),
+      store_(std::move(store)),
+      snapshotStore_(store_.directory(), services.files),
+      usage_(store_.directory(), services),
+      rules_(RuleSet::fresh()),
+      browsers_(services),
+      apps_(services) {
+  try {
+    rules_ = store_.loadOrCreate();
+  } catch (const RuleStoreError& error) {
+    rulesProblem_ = error.kind() == RuleStoreError::Kind::newerSchema ? RulesProblem::needsNewerApp
+                                                                      : RulesProblem::unreadable;
+  } catch (const std::exception&) {
+    rulesProblem_ = RulesProblem::unreadable;
+  }
+}
+
+GrayController::~GrayController() = default;
+
+std::function<void()> GrayController::whileAlive(void (GrayController::*member)()) {
+  return [self = std::weak_ptr<GrayController*>(self_), member] {
+    if (const auto alive = self.lock()) ((*alive)->*member)();
+  };
+}
+
+void GrayController::start() {
+  relay_ = std::make_shared<EventRelay>(*this);
+  WindowEvents::setHandler(relay_);
+  if (!isGrayingAvailable_) log("graying is not available on this macOS version");
+  for (const std::uint32_t event : handledEvents) {
+    skyLight_.onEvent(event, &WindowEvents::callback);
+  }
+  observers_.push_back(services_.workspaceNotifications.addObserver(
+      NotificationName::activeSpaceDidChange, [this](const Notification&) { spaceChanged(); }));
+  watch(PauseReason::displaysAsleep, services_.workspaceNotifications,
+        NotificationName::screensDidSleep, NotificationName::screensDidWake);
+  watch(PauseReason::sessionSwitchedAway, services_.workspaceNotifications,
+        NotificationName::sessionDidResignActive, NotificationName::sessionDidBecomeActive);
+  watch(PauseReason::screenLocked, services_.distributedNotifications,
+        NotificationName::screenIsLocked, NotificationName::screenIsUnlocked);
+  // The monitors are the controller's own: their callbacks never outlive it.
+  browsers_.onChange = [this](const std::string& text) {
+    log(text);
+    scheduleRead();
+  };
+  browsers_.onBrowserQuit = [this](const Browser& browser) { browserQuit(browser); };
+  browsers_.onSessionEnd = [this] { sessionEnded(); };
+  apps_.setRules(rules_);
+  apps_.setOnChange([this](const std::string& text) {
+    log(text);
+    scheduleRead();
+  });
+  restoreCounts();
+  usage_.start();
+  browsers_.start();
+  apps_.start();
+}
+
+void GrayController::stop() {
+  usage_.stop();
+  saveCounts();
+  while (!overlays_.empty()) removeOverlay(overlays_.begin()->first, "quitting");
+}
+
+void GrayController::log(std::string_view text) { log_.line(text); }
+
+void GrayController::setRules(RuleSet rules) {
+  rules_ = std::move(rules);
+  apps_.setRules(rules_);
+}
+
+void GrayController::scheduleRead() {
+  if (readScheduled_) return;
+  readScheduled_ = true;
+  services_.runLoop.afterDelay(coalescingDelay, [self = std::weak_ptr<GrayController*>(self_)] {
+    if (const auto alive = self.lock()) {
+      (*alive)->readScheduled_ = false;
+      (*alive)->read();
+    }
+  });
+}
+
+void GrayController::keepBackupRead(bool wanted) {
+  if (wanted) {
+    if (!backupTimer_) {
+      backupTimer_ = services_.runLoop.scheduleRepeating(backupInterval,
+                                                         whileAlive(&GrayController::scheduleRead));
+    }
+  } else if (backupTimer_) {
+    backupTimer_->invalidate();
+    backupTimer_.reset();
+  }
+}
+
+void GrayController::read() {
+  ++readingsStarted_;
+  browsers_.read();
+  const bool listedAppRuns = !apps_.running().empty();
+  const bool noBrowser = browsers_.status().kind == BrowserMonitor::Status::Kind::noBrowser;
+  keepBackupRead(!noBrowser || listedAppRuns);
+  if (noBrowser && !listedAppRuns && appWindows_.empty()) return;
+
+  windows_ = browsers_.windows();
+  const std::vector<StackedWindow> stack = WindowList::stack(services_.windowServer);
+  appWindows_ = apps_.windows(stack);
+  std::vector<const ProbedWindow*> probed;
+  probed.reserve(windows_.size() + appWindows_.size());
+  for (const auto& window : windows_) probed.push_back(&window);
+  for (const auto& window : appWindows_) probed.push_back(&window);
+  std::vector<Visibility::Window> visibility;
+  visibility.reserve(stack.size());
+  for (const auto& window : stack) {
+    visibility.push_back({.number = window.number,
+                          .frame = window.bounds,
+                          .ownerPID = window.ownerPID,
+                          .layer = window.layer,
+                          .alpha = window.alpha});
+  }
+
+  const Date now = services_.clock.now();
+  const Calendar calendar = services_.calendar.current();
+  const std::int32_t ownPID = services_.environment.processId();
+  std::vector<BrowserWindow> trackerWindows;
+  trackerWindows.reserve(probed.size());
+  for (const ProbedWindow* window : probed) {
+    bool onScreen = false;
+    if (pauseReasons_.empty() && window->screenWindow) {
+      const auto share =
+          Visibility::uncoveredFraction(window->screenWindow->number, visibility, ownPID);
+      onScreen = share && *share >= Visibility::visibleFraction;
+    }
+    trackerWindows.push_back({.id = window->key, .host = window->host, .isOnScreen = onScreen});
+  }
+  const VisitTracker::Appearances answer =
+      tracker_.update(rules_, trackerWindows, now, calendar, requests_, showInColorUntil_);
+  usage_.record(tracker_.sightings(), now, pauseReasons_.empty(), calendar);
+
+  std::vector<ForeignWindow> grayList;
+  if (isGrayingAvailable_) {
+    for (const ProbedWindow* window : probed) {
+      const auto found = answer.find(window->key);
+      if (found == answer.end() || found->second != Appearance::gray) continue;
+      if (!window->screenWindow || !window->screenWindow->isOnScreen) continue;
+      grayList.push_back({.number = window->screenWindow->number,
+                          .frame = window->screenWindow->frame,
+                          .isOnScreen = true});
+    }
+  }
+
+  std::vector<std::int64_t> leaving;
+  for (const auto& [number, overlay] : overlays_) {
+    const bool kept = std::any_of(grayList.begin(), grayList.end(),
+                                  [n = number](const ForeignWindow& w) { return w.number == n; });
+    if (!kept) leaving.push_back(number);
+  }
+  for (const std::int64_t number : leaving) removeOverlay(number, colorReason(number, answer));
+
+  for (const ForeignWindow& window : grayList) place(window);
+
+  std::vector<std::int64_t> requested;
+  requested.reserve(probed.size());
+  for (const ProbedWindow* window : probed) {
+    if (window->screenWindow) requested.push_back(window->screenWindow->number);
+  }
+  skyLight_.requestEvents(requested);
+
+  if (now - lastSnapshot_ >= countsSaveInterval) saveCounts();
+  if (onRead) onRead();
+}
+
+std::string GrayController::colorReason(std::int64_t number,
+                                        const VisitTracker::Appearances& shown) const {
+  const ProbedWindow* match = nullptr;
+  for (const auto* list : {&windows_, &appWindows_}) {
+    for (const auto& window : *list) {
+      if (window.screenWindow && window.screenWindow->number == number) {
+        match = &window;
+        break;
+      }
+    }
+    if (match != nullptr) break;
+  }
+  if (match == nullptr) {
+    return browsers_.notAllowed().empty() ? "no browser window matched it in this reading"
+                                          : "control of a browser is not allowed";
+  }
+  if (!match->screenWindow->isOnScreen) return "its window is not on screen";
+  const auto found = shown.find(match->key);
+  if (found == shown.end()) return "no reading for its window";
+  switch (found->second) {
+    case Appearance::notListed:
+      return "its visible tab is not a listed site";
+    case Appearance::gray:
+      return "it should still be gray";
+    case Appearance::color:
+      break;
+  }
+  if (showInColorUntil_ && services_.clock.now() < *showInColorUntil_) {
+    return "showing in color for now";
+  }
+  return "its rule says color";
+}
+
+UsageSummary GrayController::usageSummary() const {
+  std::vector<std::string> hosts;
+  hosts.reserve(rules_.sites.size());
+  for (const auto& site : rules_.sites) hosts.push_back(site.host);
+  return UsageSummary::make(usage_.history(), hosts, services_.clock.now(),
+                            services_.calendar.current());
+}
+
+void GrayController::removeOverlay(std::int64_t number, std::string_view reason) {
+  const auto found = overlays_.find(number);
+  if (found == overlays_.end()) return;
+  const std::shared_ptr<OwnWindow> overlay = std::move(found->second);
+  overlays_.erase(found);
+  overlay->orderOut();
+  log("window " + std::to_string(number) + " back to color: " + std::string(reason));
+}
+
+void GrayController::place(const ForeignWindow& window) {
+  std::shared_ptr<OwnWindow>& slot = overlays_[window.number];
+  if (!slot) {
+    log("graying window " + std::to_string(window.number));
+    slot = grayOverlay_.make(window.frame);
+  }
+  OwnWindow& overlay = *slot;
+  if (!sameFrame(overlay.frame(), window.frame)) overlay.setFrame(window.frame, true);
+  const std::array<std::int64_t, 2> numbers{overlay.windowNumber(), window.number};
+  const std::vector<std::int64_t> positions =
+      WindowList::positions(numbers, services_.windowServer);
+  if (positions[0] >= 0 && positions[0] <= positions[1]) return;
+  overlay.orderWindow(WindowOrderingMode::above, window.number);
+}
+
+void GrayController::handle(std::uint32_t event, std::int64_t window) {
+  if (event == SkyLight::windowClosed || event == SkyLight::windowHidden) {
+    removeOverlay(window,
+                  event == SkyLight::windowClosed ? "its window closed" : "its window was hidden");
+    scheduleRead();
+    return;
+  }
+  const auto found = overlays_.find(window);
+  if (found == overlays_.end()) return;
+  OwnWindow& overlay = *found->second;
+  if (event != SkyLight::windowReordered) {
+    if (const auto bounds = skyLight_.bounds(window)) {
+      overlay.setFrame(Geometry::cocoa(*bounds, services_.windowServer), true);
+    }
+  }
+  overlay.orderWindow(WindowOrderingMode::above, window);
+}
+
+void GrayController::spaceChanged() {
+  log("Space changed");
+  for (const auto& [number, overlay] : overlays_) grayOverlay_.rearm(*overlay);
+  scheduleRead();
+}
+
+std::string_view GrayController::name(PauseReason reason) {
+  switch (reason) {
+    case PauseReason::displaysAsleep:
+      return "displaysAsleep";
+    case PauseReason::screenLocked:
+      return "screenLocked";
+    case PauseReason::sessionSwitchedAway:
+      return "sessionSwitchedAway";
+  }
+  return "";
+}
+
+void GrayController::watch(PauseReason reason, NotificationCenter& center, std::string_view starts,
+                           std::string_view ends) {
+  observers_.push_back(
+      center.addObserver(starts, [this, reason](const Notification&) { setPaused(true, reason); }));
+  observers_.push_back(
+      center.addObserver(ends, [this, reason](const Notification&) { setPaused(false, reason); }));
+}
+
+void GrayController::setPaused(bool paused, PauseReason reason) {
+  const bool wasEmpty = pauseReasons_.empty();
+  if (paused) {
+    pauseReasons_.insert(reason);
+  } else {
+    pauseReasons_.erase(reason);
+  }
+  if (wasEmpty == pauseReasons_.empty()) return;
+  if (pauseReasons_.empty()) {
+    log("counting resumed");
+  } else {
+    log("counting paused: " + std::string(name(reason)));
+  }
+  scheduleRead();
+  if (!pauseReasons_.empty()) saveCounts();
+}
+
+void GrayController::browserQuit(const Browser& browser) {
+  log(browser.name + " quit");
+  std::vector<std::int64_t> numbers;
+  for (const auto& window : windows_) {
+    if (window.key.browser == browser.bundleID && window.screenWindow) {
+      numbers.push_back(window.screenWindow->number);
+    }
+  }
+  for (const std::int64_t number : numbers) removeOverlay(number, browser.name + " quit");
+  std::erase_if(windows_, [&](const ProbedWindow& w) { return w.key.browser == browser.bundleID; });
+  std::erase_if(requests_,
+                [&](const auto& entry) { return entry.first.browser == browser.bundleID; });
+  scheduleRead();
+}
+
+void GrayController::sessionEnded() {
+  log("every browser quit");
+  std::vector<std::int64_t> leaving;
+  for (const auto& [number, overlay] : overlays_) {
+    const bool appWindow =
+        std::any_of(appWindows_.begin(), appWindows_.end(), [n = number](const ProbedWindow& w) {
+          return w.screenWindow && w.screenWindow->number == n;
+        });
+    if (!appWindow) leaving.push_back(number);
+  }
+  for (const std::int64_t number : leaving) removeOverlay(number, "every browser quit");
+  tracker_.browserQuit();
+  usage_.record(tracker_.sightings(), services_.clock.now(), pauseReasons_.empty(),
+                services_.calendar.current());
+  requests_.clear();
+  if (showInColorUntil_ == Date::distantFuture()) showInColorUntil_.reset();
+  windows_.clear();
+  saveCounts();
+}
+
+void GrayController::saveCounts() {
+  const TrackerSnapshot snapshot =
+      tracker_.snapshot(services_.clock.now(), browsers_.sessionStart());
+  try {
+    snapshotStore_.save(snapshot);
+    lastSnapshot_ = services_.clock.now();
+  } catch (const std::exception&) {
+    log("could not save counts");
+  }
+  usage_.save();
+}
+
+void GrayController::restoreCounts() {
+  const std::optional<TrackerSnapshot> snapshot = snapshotStore_.load();
+  if (!snapshot) return;
+  std::optional<Date> earliest;
+  for (const Browser& browser : BrowserCatalog::browsers()) {
+    const RunningApp instance = browser.runningInstance(services_.workspace);
+    if (!instance) continue;
+    if (const auto launched = instance->launchDate();
+        launched && (!earliest || *launched < *earliest)) {
+      earliest = launched;
+    }
+  }
+  const bool continues = earliest && snapshot->sessionStart &&
+                         std::abs(*snapshot->sessionStart - *earliest) < sessionTolerance;
+  tracker_.restore(*snapshot, services_.clock.now(), continues);
+  log(continues ? "restored counts, including this browsing session"
+                : "restored hour and day counts");
+}
+
+// Window and site actions.
+
+void GrayController::toggleGray(const ProbedWindow& window) {
+  const auto found = requests_.find(window.key);
+  const bool on = found == requests_.end() || found->second != WindowRequest::grayThisWindow;
+  if (on) {
+    requests_[window.key] = WindowRequest::grayThisWindow;
+  } else {
+    requests_.erase(found);
+  }
+  log(on ? "gray this window on" : "gray this window off");
+  read();
+}
+
+void GrayController::setPin(SitePin pin, const SiteRule& rule) {
+  try {
+    rules_.setPin(rule.id, pin);
+  } catch (const RuleError&) {
+    return;
+  }
+  apps_.setRules(rules_);
+  log("site set to " + std::string(rawValue(pin)));
+  rulesChanged();
+}
+
+void GrayController::showInColor(std::optional<int> minutes) {
+  if (minutes) {
+    showInColorUntil_ = services_.clock.now() + *minutes * 60.0;
+    log("show in color for " + std::to_string(*minutes) + " minutes");
+  } else {
+    showInColorUntil_ = Date::distantFuture();
+    log("show in color for the rest of this browsing session");
+  }
+  read();
+}
+
+void GrayController::resumeGraying() {
+  showInColorUntil_.reset();
+  log("resume graying");
+  read();
+}
+
+std::optional<SiteRule> GrayController::addSite(std::string_view host) {
+  std::optional<SiteRule> added;
+  try {
+    added = rules_.addSite(host);
+  } catch (const RuleError&) {
+    return std::nullopt;
+  }
+  apps_.setRules(rules_);
+  rulesChanged();
+  return added;
+}
+
+std::optional<SiteRule> GrayController::addApp(std::string_view bundleID, std::string_view name) {
+  std::optional<SiteRule> added;
+  try {
+    added = rules_.addApp(bundleID, name);
+  } catch (const RuleError&) {
+    return std::nullopt;
+  }
+  apps_.setRules(rules_);
+  rulesChanged();
+  return added;
+}
+
+void GrayController::removeSite(const SiteRule& rule) {
+  rules_.removeSite(rule.id);
+  apps_.setRules(rules_);
+  rulesChanged();
+}
+
+void GrayController::rulesChanged() {
+  if (!rulesProblem_) {
+    try {
+      store_.save(rules_);
+    } catch (const std::exception&) {
+      // Not reported: the change stays in force and the next successful write includes it.
+    }
+  }
+  if (onRulesChange) onRulesChange();
+  read();
+}
+
+}  // namespace palewick

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "PalewickApp/GrayController.h"
+#include "Platform/Sim/FailingFileSystem.h"
+#include "Platform/Sim/SimBrowsers.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Support/Sandbox.h"
+
+namespace palewick {
+namespace {
+
+constexpr const char* chrome = "com.google.Chrome";
+const std::filesystem::path data = "/data";
+const std::filesystem::path rulesFile = data / "rules.json";
+
+// A copy whose controller runs over rules listing youtube.com (gray at once), with Chrome
+// showing it in one window. The rules file lives on `files`, which can be made to fail; the
+// rest of the copy uses the desktop's files.
+class GrayControllerActionsTest : public ::testing::Test {
+ protected:
+  GrayControllerActionsTest() {
+    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
+    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    desktop.install(chrome, "Google Chrome");
+    SimDesktop::Launch launch;
+    launch.bundleIdentifier = chrome;
+    launch.launchedSecondsAgo = 600;
+    const auto process = desktop.launch(launch);
+    desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
+    const auto window = desktop.windowServer().open(
+        {.ownerPID = process->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
+    desktop.windowServer().setTab(window, "https://www.youtube.com/");
+    files.createFolder(data);
+    desktop.files().createFolder(data);
+    files.writeFileAtomically(
+        rulesFile, testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+    client = &desktop.addClient();
+    onMainThread([this] {
+      PlatformServices& services = client->services();
+      controller =
+          std::make_unique<GrayController>(services, RuleStore(data, files, services.log));
+      controller->start();
+    });
+    desktop.advance(1);
+  }
+  ~GrayControllerActionsTest() override { controller.reset(); }
+
+  void onMainThread(std::function<void()> work) {
+    client->services().runLoop.afterDelay(0, std::move(work));
+    desktop.settle();
+  }
+  std::size_t lineCount() { return desktop.transcript().diagnostics(client->id()).size(); }
+
+  SimDesktop desktop;
+  FailingFileSystem files;
+  SimClient* client = nullptr;
+  std::unique_ptr<GrayController> controller;
+};
+
+// Every rule action writes the rules, then tells the settings window, then reads: the file
+// holds the change and no reading has run yet when onRulesChange is called.
+TEST_F(GrayControllerActionsTest, ARuleChangeIsWrittenAndAnnouncedBeforeItsReading) {
+  struct Case {
+    const char* name;
+    std::function<void(GrayController&)> act;
+    std::string written;  // a text the file holds when the announcement comes
+    bool present = true;
+  };
+  const Case cases[] = {
+      {"pin", [](GrayController& c) { c.setPin(SitePin::showInColor, c.rules().sites[0]); },
+       "\"showInColor\""},
+      {"add site", [](GrayController& c) { ASSERT_TRUE(c.addSite("example.com")); },
+       "\"example.com\""},
+      {"add app", [](GrayController& c) { ASSERT_TRUE(c.addApp("com.example.Editor", "Ed")); },
+       "\"app:com.example.Editor\""},
+      {"remove", [](GrayController& c) { c.removeSite(c.rules().sites[0]); }, "\"youtube.com\"",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int announced = 0;
+    const auto readingsBefore = controller->readingsStarted();
+    controller->onRulesChange = [&] {
+      ++announced;
+      EXPECT_EQ(controller->readingsStarted(), readingsBefore) << "read before the announcement";
+      const std::string bytes = files.readFile(rulesFile);
+      EXPECT_EQ(bytes.find(c.written) != std::string::npos, c.present) << bytes;
+      EXPECT_EQ(controller->apps().rules().sites.size(), controller->rules().sites.size());
+    };
+    onMainThread([&] { c.act(*controller); });
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(controller->readingsStarted(), readingsBefore + 1);
+  }
+}
+
+// Refused and stale actions change nothing at all: no write, no announcement, no reading, no
+// line.
+TEST_F(GrayControllerActionsTest, ARefusedOrStaleRuleActionChangesNothing) {
+  const SiteRule youtube = controller->rules().sites[0];
+  const SiteRule gone = *controller->rules().app("com.example.Game");
+  onMainThread([&] { controller->removeSite(gone); });
+  const std::string bytes = files.readFile(rulesFile);
+  int announced = 0;
+  controller->onRulesChange = [&] { ++announced; };
+  const auto readings = controller->readingsStarted();
+  const auto lines = lineCount();
+  onMainThread([&] {
+    EXPECT_FALSE(controller->addSite("youtube.com"));
+    EXPECT_FALSE(controller->addSite("https://YouTube.com/watch"));
+    EXPECT_FALSE(controller->addSite("not a host"));
+    EXPECT_FALSE(controller->addApp("com.example.Game2", "  "));
+    controller->setPin(SitePin::grayThisSite, gone);
+  });
+  EXPECT_EQ(files.readFile(rulesFile), bytes);
+  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(controller->readingsStarted(), readings);
+  EXPECT_EQ(lineCount(), lines);
+  EXPECT_EQ(controller->rules().sites.size(), 1U);
+  EXPECT_EQ(controller->rules().sites[0].pin, youtube.pin);
+}
+
+// A failed write is not reported: the change is in force, the settings window is told, and the
+// next successful write carries it.
+TEST_F(GrayControllerActionsTest, AFailedWriteKeepsTheChangeForTheNextWrite) {
+  const std::string before = files.readFile(rulesFile);
+  files.fail(FailingFileSystem::Operation::write);
+  int announced = 0;
+  controller->onRulesChange = [&] { ++announced; };
+  const auto lines = lineCount();
+  onMainThread([&] { controller->setPin(SitePin::showInColor, controller->rules().sites[0]); });
+  EXPECT_EQ(files.readFile(rulesFile), before);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(controller->rules().sites[0].pin, SitePin::showInColor);
+  EXPECT_TRUE(controller->overlays().empty()) << "the pin is in force in the reading";
+  EXPECT_EQ(lineCount(), lines + 2) << "the pin's line and the overlay's removal, nothing more";
+
+  files.heal();
+  onMainThread([&] { ASSERT_TRUE(controller->addSite("example.com")); });
+  const std::string after = files.readFile(rulesFile);
+  EXPECT_NE(after.find("\"showInColor\""), std::string::npos);
+  EXPECT_NE(after.find("\"example.com\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace palewick

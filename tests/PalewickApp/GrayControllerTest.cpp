@@ -1,0 +1,234 @@
+#include "PalewickApp/GrayController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PalewickCore/TrackerSnapshotStore.h"
+#include "PalewickOverlay/WindowEvents.h"
+#include "Platform/Sim/SimBrowsers.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimSkyLight.h"
+#include "Support/Sandbox.h"
+
+namespace palewick {
+namespace {
+
+using RulesProblem = GrayController::RulesProblem;
+
+constexpr const char* chrome = "com.google.Chrome";
+constexpr const char* safari = "com.apple.Safari";
+const std::filesystem::path data = "/data";
+
+// One copy of the application over a simulated desktop in Berlin at 09:00, with its controller
+// over the data folder "/data". The copy's own code (start-up, readings asked for at once) runs
+// as tasks of its main thread.
+class GrayControllerTest : public ::testing::Test {
+ protected:
+  GrayControllerTest() {
+    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
+    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    desktop.install(chrome, "Google Chrome");
+    desktop.install(safari, "Safari");
+    desktop.files().createFolder(data);
+  }
+  ~GrayControllerTest() override { controller.reset(); }
+
+  Date launch(const char* bundleID, std::optional<double> ago) {
+    SimDesktop::Launch launch;
+    launch.bundleIdentifier = bundleID;
+    launch.launchedSecondsAgo = ago;
+    const auto process = desktop.launch(launch);
+    desktop.find<SimBrowsers>()->setPermission(bundleID, SimBrowsers::Permission::allowed);
+    desktop.settle();
+    return *process->launchDate();
+  }
+  GrayController& make() {
+    client = &desktop.addClient();
+    onMainThread([this] {
+      PlatformServices& services = client->services();
+      controller =
+          std::make_unique<GrayController>(services, RuleStore(data, services.files, services.log));
+    });
+    return *controller;
+  }
+  GrayController& start() {
+    make();
+    onMainThread([this] { controller->start(); });
+    return *controller;
+  }
+  void onMainThread(std::function<void()> work) {
+    client->services().runLoop.afterDelay(0, std::move(work));
+    desktop.settle();
+  }
+  std::vector<std::string> lines() {
+    std::vector<std::string> all;
+    for (const auto line : desktop.transcript().diagnostics(client->id())) all.emplace_back(line);
+    return all;
+  }
+  std::optional<std::string> file(const std::filesystem::path& path) {
+    try {
+      return desktop.files().readFile(path);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
+  SimDesktop desktop;
+  SimClient* client = nullptr;
+  std::unique_ptr<GrayController> controller;
+};
+
+TEST_F(GrayControllerTest, ARulesFileThatCannotBeUsedStaysAsItWasAndFreshRulesRun) {
+  struct Case {
+    const char* fixture;  // null: no file
+    std::optional<RulesProblem> problem;
+  };
+  const Case cases[] = {
+      {nullptr, std::nullopt},
+      {"Rules/v4-newer.json", RulesProblem::needsNewerApp},
+      {"Rules/not-json.json", RulesProblem::unreadable},
+      {"Rules/v0-unsupported.json", RulesProblem::unreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture ? c.fixture : "no file");
+    controller.reset();
+    if (file(data / "rules.json")) desktop.files().removeFile(data / "rules.json");
+    std::optional<std::string> bytes;
+    if (c.fixture) {
+      bytes = testing::readFixture(c.fixture);
+      desktop.files().writeFileAtomically(data / "rules.json", *bytes);
+    }
+    GrayController& made = start();
+    EXPECT_EQ(made.rulesProblem(), c.problem);
+    EXPECT_TRUE(made.rules().sites.empty());
+    onMainThread([&] {
+      made.read();
+      made.stop();
+    });
+    if (bytes) {
+      EXPECT_EQ(file(data / "rules.json"), bytes);
+    } else {
+      EXPECT_TRUE(file(data / "rules.json").has_value());
+    }
+  }
+}
+
+// The browsing session of a snapshot goes on after a restart only while the browser that opened
+// it runs: its start lies less than 2.0 s from the earliest launch of a running browser.
+TEST_F(GrayControllerTest, ASavedSessionContinuesOnlyWithinTwoSecondsOfTheEarliestLaunch) {
+  const std::string continues = "restored counts, including this browsing session";
+  const std::string hourAndDay = "restored hour and day counts";
+  const Date chromeLaunch = launch(chrome, 600);
+  const Date safariLaunch = launch(safari, 1200);  // the earliest
+  struct Case {
+    std::optional<double> fromEarliest;  // absent: the snapshot has no session start
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, continues},    {1.5, continues},   {1.9, continues},  {-1.9, continues},
+      {2.0, hourAndDay}, {-2.0, hourAndDay}, {600, hourAndDay}, {std::nullopt, hourAndDay},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fromEarliest ? std::to_string(*c.fromEarliest) : "no session start");
+    controller.reset();
+    std::optional<Date> sessionStart;
+    if (c.fromEarliest) sessionStart = safariLaunch + *c.fromEarliest;
+    TrackerSnapshotStore(data, desktop.files())
+        .save(VisitTracker().snapshot(desktop.clocks().now(), sessionStart));
+    start();
+    std::vector<std::string> restored;
+    for (const auto& line : lines()) {
+      if (line.ends_with(continues) || line.ends_with(hourAndDay)) restored.push_back(line);
+    }
+    ASSERT_EQ(restored.size(), 1U);
+    EXPECT_TRUE(restored.front().ends_with(c.line)) << restored.front();
+    onMainThread([this] { controller->stop(); });
+  }
+  EXPECT_LT(safariLaunch, chromeLaunch);
+}
+
+TEST_F(GrayControllerTest, NoBrowserRunningOrNoSnapshotRestoresNoSession) {
+  start();
+  EXPECT_TRUE(lines().empty()) << "no snapshot: nothing restored, nothing logged";
+  onMainThread([this] { controller->stop(); });
+  controller.reset();
+  start();
+  ASSERT_FALSE(lines().empty());
+  EXPECT_TRUE(lines().back().ends_with(" restored hour and day counts")) << lines().back();
+}
+
+// The window-server callback reaches the controller of its own copy, and nobody once that
+// controller is gone.
+TEST_F(GrayControllerTest, WindowEventsReachOnlyTheRunningControllerOfTheirCopy) {
+  GrayController& running = start();
+  const auto before = running.readingsStarted();
+  desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
+  desktop.advance(1);
+  EXPECT_EQ(running.readingsStarted(), before + 1) << "a closed window asks for a reading";
+  EXPECT_TRUE(lines().empty()) << "no overlay, no line";
+
+  controller.reset();
+  std::uint32_t window = 4321;
+  onMainThread([&] { WindowEvents::callback(SkyLight::windowClosed, &window, 4, nullptr); });
+  desktop.advance(1);
+  EXPECT_TRUE(lines().empty());
+}
+
+// Two copies over one desktop: each copy's callback reaches its own controller (not the one
+// started last), and nobody once that controller is gone.
+TEST_F(GrayControllerTest, AWindowEventOfOneCopyNeverReachesTheOtherCopysController) {
+  start();
+  std::unique_ptr<GrayController> firstController = std::move(controller);
+  GrayController& second = start();
+  const auto firstBefore = firstController->readingsStarted();
+  const auto secondBefore = second.readingsStarted();
+  desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
+  desktop.advance(1);
+  EXPECT_EQ(firstController->readingsStarted(), firstBefore + 1);
+  EXPECT_EQ(second.readingsStarted(), secondBefore + 1);
+
+  firstController.reset();  // the first copy lives on without its controller
+  desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
+  desktop.advance(1);
+  EXPECT_EQ(second.readingsStarted(), secondBefore + 2);
+}
+
+// With no browser and no listed app a day after start runs no task of the copy: no timer, no
+// reading.
+TEST_F(GrayControllerTest, AnIdleDayRunsNothing) {
+  GrayController& idle = start();
+  const auto tasks = desktop.runLoop().tasksRun();
+  desktop.advance(86'400);
+  EXPECT_EQ(desktop.runLoop().tasksRun(), tasks);
+  EXPECT_EQ(idle.readingsStarted(), 0U);
+  EXPECT_TRUE(desktop.runLoop().liveTimers(client->id()).empty());
+}
+
+TEST_F(GrayControllerTest, UnchangedReadingsLeaveTheOverlayAlone) {
+  launch(chrome, 600);
+  const auto number = desktop.windowServer().open(
+      {.ownerPID = desktop.workspace().runningApplications(chrome).front()->processIdentifier(),
+       .bounds = Rect(100, 80, 1000, 700)});
+  desktop.windowServer().setTab(number, "https://www.youtube.com/");
+  desktop.files().writeFileAtomically(
+      data / "rules.json",
+      testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+  GrayController& running = start();
+  desktop.advance(1);
+  ASSERT_EQ(running.overlays().size(), 1U);
+  auto* own = desktop.find<SimOwnWindows>()->find(static_cast<SimWindowServer::WindowNumber>(
+      running.overlays().begin()->second->windowNumber()));
+  ASSERT_NE(own, nullptr);
+  const auto writes = own->writes().size();
+  desktop.advance(10);  // two backup readings
+  EXPECT_EQ(own->writes().size(), writes);
+  EXPECT_EQ(running.overlays().size(), 1U);
+}
+
+}  // namespace
+}  // namespace palewick
