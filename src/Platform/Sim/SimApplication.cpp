@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimApplication.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
@@ -193,6 +194,22 @@ ui::ResponderChain SimApplication::responderChain() {
 
 void SimApplication::perform(std::string_view action, ui::MenuItem*) {
   if (action == "terminate:") terminate();
+}
+
+void SimApplication::onMainThread(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  bool ran = false;
+  client_.services().runLoop.afterDelay(0, [&] {
+    ran = true;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  desktop_.settle();
+  if (!ran) work();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool SimApplication::openStatusMenu(std::size_t index) {

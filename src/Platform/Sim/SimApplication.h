@@ -82,6 +82,11 @@ class SimApplication final : public ui::Application {
   // does not take to performKeyEquivalent.
   bool performMenuKey(const ui::KeyAction& key);
 
+  // Runs `work` as a task of the copy's main thread, as the system runs what a person does
+  // to the copy's menus, and settles the desktop; what it throws is thrown here. A copy whose
+  // run loop is gone runs it at once.
+  void onMainThread(const std::function<void()>& work);
+
   // The simulator's side.
   SimDesktop& desktop() const { return desktop_; }
   SimClient& client() const { return client_; }

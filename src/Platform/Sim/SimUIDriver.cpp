@@ -166,29 +166,39 @@ void SimUIDriver::click(std::string_view title) {
 }
 
 bool SimUIDriver::pressKey(const ui::KeyAction& key) {
+  if (application_.menus().isOpen()) {
+    act([&] { application_.onMainThread([&] { application_.performMenuKey(key); }); });
+    return true;
+  }
   return act([&] {
-    if (application_.performMenuKey(key)) return true;
     if (auto* key_window = dynamic_cast<SimWindow*>(application_.keyWindow())) {
       key_window->contentView().layout(key_window->contentSize());
       if (ui::KeyDispatch::perform(key_window->contentView(), key_window->contentSize(), key)) {
         return true;
       }
     }
-    return key.verb == ui::KeyAction::Verb::command && application_.performKeyEquivalent(key.text);
+    if (key.verb != ui::KeyAction::Verb::command) return false;
+    bool taken = false;
+    application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
+    return taken;
   });
 }
 
 bool SimUIDriver::openStatusMenu() {
-  return act([&] { return application_.openStatusMenu(); });
+  return act([&] {
+    bool opened = false;
+    application_.onMainThread([&] { opened = application_.openStatusMenu(); });
+    return opened;
+  });
 }
 
 std::vector<SimUIDriver::MenuEntry> SimUIDriver::menuItems(const std::vector<std::string>& path) {
   return act([&] {
     auto& menus = application_.menus();
     if (!menus.isOpen()) throw std::out_of_range("no menu is open");
-    if (!path.empty() && !menus.choose(path)) {
-      throw std::out_of_range("menu item \"" + path.back() + "\" is disabled");
-    }
+    bool reached = true;
+    if (!path.empty()) application_.onMainThread([&] { reached = menus.choose(path); });
+    if (!reached) throw std::out_of_range("menu item \"" + path.back() + "\" is disabled");
     std::vector<MenuEntry> entries;
     for (const auto& item : menus.levels().back().menu->items()) {
       entries.push_back({.title = item->title(),
@@ -205,10 +215,14 @@ std::vector<SimUIDriver::MenuEntry> SimUIDriver::menuItems(const std::vector<std
 bool SimUIDriver::chooseMenuItem(const std::vector<std::string>& path) {
   return act([&] {
     auto& menus = application_.menus();
-    if (!menus.isOpen() && !application_.openStatusMenu()) {
-      throw std::out_of_range("no status menu");
-    }
-    return menus.choose(path);
+    bool chosen = false;
+    application_.onMainThread([&] {
+      if (!menus.isOpen() && !application_.openStatusMenu()) {
+        throw std::out_of_range("no status menu");
+      }
+      chosen = menus.choose(path);
+    });
+    return chosen;
   });
 }
 

@@ -232,8 +232,16 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     view.redraw();
     return done;
   }
-  if (application_.performMenuKey(key)) return true;
-  if (key.verb == Verb::openStatusMenu) return application_.openStatusMenu();
+  // What the person does to the menus runs on the copy's main thread.
+  if (application_.menus().isOpen()) {
+    application_.onMainThread([&] { application_.performMenuKey(key); });
+    return true;
+  }
+  if (key.verb == Verb::openStatusMenu) {
+    bool opened = false;
+    application_.onMainThread([&] { opened = application_.openStatusMenu(); });
+    return opened;
+  }
   if (key.verb == Verb::command) {
     const auto it = commands_.find(key.text);
     if (it != commands_.end()) {
@@ -249,7 +257,10 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     window->contentView().layout(window->contentSize());
     if (ui::KeyDispatch::perform(window->contentView(), window->contentSize(), key)) return true;
   }
-  return key.verb == Verb::command && application_.performKeyEquivalent(key.text);
+  if (key.verb != Verb::command) return false;
+  bool taken = false;
+  application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
+  return taken;
 }
 
 void TerminalFrontEnd::turn(std::optional<int> limit) {
