@@ -33,8 +33,8 @@ RuleSet rules() {
     if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
     if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
     const bool app = i < 10;
-    const std::string host = app ? "app:com.example.app" + std::to_string(i)
-                                 : "site" + std::to_string(i) + ".example";
+    const std::string host =
+        app ? "app:com.example.app" + std::to_string(i) : "site" + std::to_string(i) + ".example";
     rules.sites.push_back(
         SiteRule{Uuid::random(), host,
                  app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,

@@ -224,8 +224,7 @@ std::shared_ptr<ui::MenuItem> StatusMenu::sitesItem() {
     auto one = std::make_shared<ui::Menu>();
     one->addItem(informationLine(c.tracker().status(rule, c.rules(), now, calendar).text()));
     one->addItem(actionItem("Edit rule…", false, [self, rule] { self->openSettings_(rule); }));
-    one->addItem(
-        actionItem("Remove", false, [self, rule] { self->controller_.removeSite(rule); }));
+    one->addItem(actionItem("Remove", false, [self, rule] { self->controller_.removeSite(rule); }));
     list->addItem(submenuItem(nameOf(rule), one));
   }
   return submenuItem("Your sites and apps", list);

@@ -61,8 +61,9 @@ class Copy {
       desktop.find<SimBrowsers>()->setPermission(bundleID, permission);
     }
     if (!tab) return 0;
-    const auto window = desktop.windowServer().open(
-        {.ownerPID = processes[bundleID]->processIdentifier(), .bounds = Rect(100, top, 1000, 700)});
+    const auto window =
+        desktop.windowServer().open({.ownerPID = processes[bundleID]->processIdentifier(),
+                                     .bounds = Rect(100, top, 1000, 700)});
     desktop.windowServer().setTab(window, *tab);
     return window;
   }
@@ -146,26 +147,36 @@ TEST(StatusMenuTest, TheStatusLineTakesTheFirstCaseThatApplies) {
          c.browser(chrome, Permission::denied, "https://www.youtube.com/");
          c.desktop.find<SimSkyLight>()->setFrameworkPresent(false);
        },
-       {}, "Your rules file couldn't be read, so it was left as it is", std::nullopt},
+       {},
+       "Your rules file couldn't be read, so it was left as it is",
+       std::nullopt},
       {"rules of a newer version",
        [](Copy& c) {
          c.rules("Rules/v4-newer.json");
          c.desktop.find<SimSkyLight>()->setFrameworkPresent(false);
        },
-       {}, "Your rules file needs a newer version of this app", std::nullopt},
+       {},
+       "Your rules file needs a newer version of this app",
+       std::nullopt},
       {"graying unavailable with a browser open",
        [&](Copy& c) {
          youtube(c);
          c.desktop.find<SimSkyLight>()->setFrameworkPresent(false);
        },
-       {}, "Graying isn't available on this version of macOS", std::nullopt},
-      {"no browser", [](Copy& c) { c.rules(grayRightAway); }, {}, "No supported browser is open",
+       {},
+       "Graying isn't available on this version of macOS",
+       std::nullopt},
+      {"no browser",
+       [](Copy& c) { c.rules(grayRightAway); },
+       {},
+       "No supported browser is open",
        std::nullopt},
       {"no browser during a color pause", [](Copy& c) { c.rules(grayRightAway); },
        [](Copy& c) { c.onMainThread([&] { c.controller->showInColor(5); }); },
        "No supported browser is open", std::nullopt},
       {"the only browser refuses",
-       [](Copy& c) { c.browser(chrome, Permission::denied, "https://www.youtube.com/"); }, {},
+       [](Copy& c) { c.browser(chrome, Permission::denied, "https://www.youtube.com/"); },
+       {},
        "Allow control of Google Chrome in System Settings \u203a Privacy & Security \u203a "
        "Automation",
        std::nullopt},
@@ -177,25 +188,32 @@ TEST(StatusMenuTest, TheStatusLineTakesTheFirstCaseThatApplies) {
          youtube(c);
          c.browser(safari, Permission::denied, std::nullopt);
        },
-       {}, "youtube.com: Gray now",
+       {},
+       "youtube.com: Gray now",
        "Safari isn't allowed yet: choose Set Up Palewick\u2026"},
       {"an unlisted front site counts the rules, apps included",
        [](Copy& c) {
          c.rules(grayRightAway);
          c.browser(chrome, Permission::allowed, "https://example.org/");
        },
-       {}, "2 sites on your list", std::nullopt},
+       {},
+       "2 sites on your list",
+       std::nullopt},
       {"one rule",
        [](Copy& c) {
          c.rules(grayRightAway);
          c.browser(chrome, Permission::allowed, "about:blank");
        },
        [](Copy& c) {
-         c.onMainThread([&] { c.controller->removeSite(*c.controller->rules().app("com.example.Game")); });
+         c.onMainThread(
+             [&] { c.controller->removeSite(*c.controller->rules().app("com.example.Game")); });
        },
        "1 site on your list", std::nullopt},
-      {"no rule", [](Copy& c) { c.browser(chrome, Permission::allowed, "https://example.org/"); },
-       {}, "No sites on your list yet", std::nullopt},
+      {"no rule",
+       [](Copy& c) { c.browser(chrome, Permission::allowed, "https://example.org/"); },
+       {},
+       "No sites on your list yet",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,9 +258,9 @@ TEST(StatusMenuTest, SectionsComeInOrderAndOnlyInformationLinesAndSeparatorsAreD
     copy.app("com.example.Editor", "Editor");
     copy.start();
     const auto usage = copy.controller->usageSummary().menuLine();
-    EXPECT_EQ(copy.titles(), with({"2 sites on your list", usage, "-",
-                                   "Add example.org to your list", "Gray this window, all tabs",
-                                   "-", "Add Editor to your list"}));
+    EXPECT_EQ(copy.titles(),
+              with({"2 sites on your list", usage, "-", "Add example.org to your list",
+                    "Gray this window, all tabs", "-", "Add Editor to your list"}));
     for (const auto& e : copy.shown()) {
       EXPECT_EQ(e.enabled, !e.isSeparator && e.title != "2 sites on your list") << e.title;
       EXPECT_FALSE(e.checked) << e.title;
@@ -336,8 +354,7 @@ TEST(StatusMenuTest, AHandlerActsOnWhatTheMenuShowedEvenAfterTheFrontWindowChang
   copy.desktop.windowServer().setTab(other, "https://third.example/");
   copy.desktop.advance(1);
   // The item built for news.example adds news.example and opens the settings on it.
-  EXPECT_NE(std::find(titles.begin(), titles.end(), "Add news.example to your list"),
-            titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Add news.example to your list"), titles.end());
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Add news.example to your list"}));
   EXPECT_TRUE(copy.controller->rules().site("news.example"));
   EXPECT_FALSE(copy.controller->rules().site("third.example"));

@@ -12,7 +12,9 @@ Responder* ResponderChain::firstResponding(std::string_view action) const {
 }
 
 MenuItem::MenuItem(std::string title, std::string action, std::string keyEquivalent)
-    : title_(std::move(title)), action_(std::move(action)), keyEquivalent_(std::move(keyEquivalent)) {}
+    : title_(std::move(title)),
+      action_(std::move(action)),
+      keyEquivalent_(std::move(keyEquivalent)) {}
 
 std::shared_ptr<MenuItem> MenuItem::separatorItem() {
   auto item = std::make_shared<MenuItem>("", "", "");

@@ -138,8 +138,7 @@ class Menu {
 
   // The enabled item of this menu or its submenus with key equivalent `key` (as typed with
   // Command, "Z" with Shift), null when none.
-  std::shared_ptr<MenuItem> itemForKeyEquivalent(std::string_view key,
-                                                 const ResponderChain& chain);
+  std::shared_ptr<MenuItem> itemForKeyEquivalent(std::string_view key, const ResponderChain& chain);
 
  private:
   std::string title_;

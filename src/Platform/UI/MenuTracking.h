@@ -44,8 +44,8 @@ class MenuTracking {
   // Return: the highlighted item is chosen, or its submenu opened; false when none.
   bool chooseHighlighted();
   // Along the titles from the first level: each but the last a submenu item, opened; the last
-  // chosen (a submenu item: its submenu opened). Throws std::out_of_range when a title is missing; false when an item is disabled
-  // (its level stays open).
+  // chosen (a submenu item: its submenu opened). Throws std::out_of_range when a title is missing;
+  // false when an item is disabled (its level stays open).
   bool choose(std::span<const std::string> path);
   // Command-`key` while open; false when no enabled item of the open menus has it.
   bool performKeyEquivalent(std::string_view key);

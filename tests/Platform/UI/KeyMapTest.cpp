@@ -11,8 +11,8 @@ static_assert(KeyCode::up == KEY_UP && KeyCode::down == KEY_DOWN && KeyCode::lef
               KeyCode::backspace == KEY_BACKSPACE && KeyCode::deleteCharacter == KEY_DC &&
               KeyCode::nextPage == KEY_NPAGE && KeyCode::previousPage == KEY_PPAGE &&
               KeyCode::enter == KEY_ENTER && KeyCode::backTab == KEY_BTAB &&
-              KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) && KeyCode::resize == KEY_RESIZE &&
-              KeyCode::mouse == KEY_MOUSE);
+              KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) &&
+              KeyCode::resize == KEY_RESIZE && KeyCode::mouse == KEY_MOUSE);
 
 using Verb = KeyAction::Verb;
 

@@ -100,7 +100,8 @@ TEST_F(MenuTest, AnActionWithoutTargetGoesToTheFirstResponderThatHasIt) {
   EXPECT_TRUE(close->sendAction(chain));
   EXPECT_TRUE(item("Check for Updates…", "checkForUpdates:")->sendAction(chain));
   EXPECT_FALSE(item("Nobody", "frobnicate:")->sendAction(chain));
-  EXPECT_EQ(log, (std::vector<std::string>{"field copy: from Copy", "window performClose: from Close Window",
+  EXPECT_EQ(log, (std::vector<std::string>{"field copy: from Copy",
+                                           "window performClose: from Close Window",
                                            "delegate checkForUpdates: from Check for Updates…"}));
 }
 
@@ -178,7 +179,7 @@ TEST_F(MenuTest, TrackingUpdatesAtEachOpeningMovesOverEnabledItemsAndClosesBefor
   EXPECT_EQ(filler->openings, 1);
   ASSERT_EQ(tracking.levels().size(), 1u);
   EXPECT_EQ(tracking.levels()[0].highlighted, 2u);  // past the information line and separator
-  tracking.moveUp();  // wraps to the last enabled item
+  tracking.moveUp();                                // wraps to the last enabled item
   EXPECT_EQ(tracking.levels()[0].highlighted, 4u);
   tracking.moveDown();
   tracking.moveDown();
