@@ -13,7 +13,8 @@ build-%: deps
 	@cmake --build --preset $* -j $(JOBS)
 
 demo: deps
-	@echo "Palewick's application is not built yet: its core libraries and their tests are (make test)."
+	@echo "Palewick's demo is not built yet. The application runs on the simulated desktop as"
+	@echo "build/dev/src/Application/palewick SCENARIO (see README.md); make test builds it."
 
 test: build-dev
 	@ctest --preset dev

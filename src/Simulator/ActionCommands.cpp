@@ -48,8 +48,7 @@ const SiteRule* find(const RuleSet& rules, const std::string& key) {
 }
 
 // The rule in force for `key`, else the one last seen under it.
-std::optional<SiteRule> rule(ScenarioRun& run, GrayController& controller,
-                             const std::string& key) {
+std::optional<SiteRule> rule(ScenarioRun& run, GrayController& controller, const std::string& key) {
   auto& state = actions(run, controller);
   if (const SiteRule* found = find(controller.rules(), key)) {
     state.seen[key] = *found;
@@ -119,9 +118,8 @@ void addActions(ScenarioCommands& commands) {
     std::optional<int> minutes;
     if (!in.accept("session")) minutes = static_cast<int>(in.integer("minutes or session"));
     return [=](ScenarioRun& run) {
-      onControllerThread(run, [minutes](GrayController& controller) {
-        controller.showInColor(minutes);
-      });
+      onControllerThread(
+          run, [minutes](GrayController& controller) { controller.showInColor(minutes); });
     };
   });
   commands.add("do resume", "", [](ScenarioReader&) -> ScenarioAction {
@@ -168,8 +166,7 @@ void addActionChecks(ScenarioCommands& commands) {
   commands.add("expect rule", "HOST listed|absent|gray|color|rule",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string key = in.word("a host or bundle identifier");
-                 const std::string how =
-                     in.choice({"listed", "absent", "gray", "color", "rule"});
+                 const std::string how = in.choice({"listed", "absent", "gray", "color", "rule"});
                  return [=](ScenarioRun& run) {
                    GrayController* controller = runningController(run);
                    if (!controller) return;

@@ -6,6 +6,7 @@
 #include "Simulator/ActionCommands.h"
 #include "Simulator/AppMonitorCommands.h"
 #include "Simulator/ControllerCommands.h"
+#include "Simulator/PalewickCommands.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
                                         palewick::addAppMonitorCommands(commands);
                                         palewick::addControllerCommands(commands);
                                         palewick::addActionCommands(commands);
+                                        palewick::addPalewickCommands(commands);
                                       });
 }

@@ -42,8 +42,7 @@ class GrayControllerActionsTest : public ::testing::Test {
     client = &desktop.addClient();
     onMainThread([this] {
       PlatformServices& services = client->services();
-      controller =
-          std::make_unique<GrayController>(services, RuleStore(data, files, services.log));
+      controller = std::make_unique<GrayController>(services, RuleStore(data, files, services.log));
       controller->start();
     });
     desktop.advance(1);

@@ -259,6 +259,14 @@ std::string ScenarioReader::alias(std::string_view kind) {
   return name;
 }
 
+void ScenarioReader::nameObject(const std::string& name, std::string_view kind) {
+  if (const auto* known = aliases_.find(name); known && known->kind != kind) {
+    fail("no other object named `" + name + "` (it names the " + known->kind + " of line " +
+         std::to_string(known->line) + ")");
+  }
+  aliases_.define(name, std::string(kind), line_);
+}
+
 std::string ScenarioReader::fixture() {
   const auto* at = peek();
   const std::string expected = "a fixture @PATH beside the scenario";

@@ -99,6 +99,9 @@ class ScenarioReader {
   std::string newAlias(std::string_view kind);
   // A name given earlier to an object of `kind`.
   std::string alias(std::string_view kind);
+  // A fixed name a command gives to the object it makes (the application's copies are
+  // "palewick" and "copy2"); giving it again to the same kind is no mistake.
+  void nameObject(const std::string& name, std::string_view kind);
   // "@relative/path": a file beside the scenario file, which must exist; its bytes.
   std::string fixture();
   // Nothing may follow.

@@ -44,8 +44,8 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       windowMaker_(desktop.find<SimOwnWindows>()->makerFor(process_->processIdentifier())) {
   services_ = std::make_unique<PlatformServices>(PlatformServices{
       .clock = desktop.clocks(),
-      .environment = environment_,
-      .files = desktop.files(),
+      .environment = options.environment ? *options.environment : environment_,
+      .files = options.files ? *options.files : desktop.files(),
       .log = *log_,
       .runLoop = *runLoop_,
       .calendar = desktop.clocks(),
@@ -57,7 +57,7 @@ SimClient::SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProces
       .mainBundle = shell_.mainBundle(),
       .loginItems = shell_.loginItems(),
       .updater = shell_.updater(),
-      .fileLocks = shell_.fileLocks(),
+      .fileLocks = options.fileLocks ? *options.fileLocks : shell_.fileLocks(),
       .appleEvents = *appleEvents_,
       .dynamicLoader = *dynamicLoader_,
       .objectRuntime = *desktop.find<SimLayerRuntime>(),

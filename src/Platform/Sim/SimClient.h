@@ -31,6 +31,11 @@ class SimClient {
     // The copy's updater refuses to start with this message (see also
     // SimShellServices::refuseUpdaters).
     std::optional<std::string> updaterRefusal = std::nullopt;
+    // Facilities of this machine in place of the world's, for a copy that keeps its data folder
+    // on disk (the application program); null: the world's. They must outlive the client.
+    FileSystem* files = nullptr;
+    FileLocks* fileLocks = nullptr;
+    const Environment* environment = nullptr;
   };
 
   SimClient(SimDesktop& desktop, ClientId id, std::shared_ptr<SimProcess> process,

@@ -19,6 +19,7 @@ void SimClocks::start(Date wall, double uptime, const std::string& zone) {
 
 void SimClocks::runUntil(double awake) {
   if (awake <= awake_) return;
+  if (pacer_) pacer_(awake);
   wall_ += awake - awake_;
   awake_ = awake;
 }

@@ -11,6 +11,7 @@
 // Simulator's choice: the boot time stays where it was when the clocks were started or the
 // machine last restarted, also when the wall clock is set or the machine sleeps.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,11 @@ class SimClocks final : public Clock, public CalendarSource {
   void setLocale(const std::string& locale);  // throws CalendarError
   void setBootTimeAvailable(bool available) { bootTimeAvailable_ = available; }
 
+  // Called with the awake time the clocks are about to move to, each time they move forward,
+  // before they move: a program showing the world in real time waits there. Absent: none.
+  using Pacer = std::function<void(double awake)>;
+  void setPacer(Pacer pacer) { pacer_ = std::move(pacer); }
+
  private:
   Date wall_;
   double awake_ = 0;
@@ -61,6 +67,7 @@ class SimClocks final : public Clock, public CalendarSource {
   std::string zone_ = "UTC";
   std::string locale_ = "en_US_POSIX";
   Calendar calendar_;
+  Pacer pacer_;
 };
 
 }  // namespace palewick

@@ -1,0 +1,42 @@
+#pragma once
+
+// The application program `palewick`: runs the application on the simulated desktop, driven by
+// a scenario (a file, or standard input), with its data folder on this machine's disk.
+//
+//   palewick [--pace FACTOR] [FILE|-]
+//
+// The scenario is parsed whole before anything runs (a mistake: status 2). The application
+// starts at the scenario's `palewick start [data DIR]`; a scenario without one starts it after
+// its `start DATE TIME ZONE` line, if it begins with one, else before its first command. Time is
+// virtual and passes only in the scenario's commands, as fast as they run; with `--pace FACTOR`
+// it passes FACTOR times as fast as real time (1 is real time). The run ends when the scenario
+// ends, the application is quit (`palewick quit`) or killed (`palewick kill`), or the machine
+// powers off or restarts; an application still running at the end quits normally, which stops
+// its gray controller once.
+//
+// The application's diagnostic lines go to `errors` as it writes them (those of a second copy,
+// `palewick copy2 start`, behind "[copy2] "); the scenario's failed checks to `out`. The data
+// folder is PALEWICK_DATA_DIR (or the scenario's `data DIR`) or "Palewick" in the user's
+// application data folder, on disk, and so is the folder of earlier versions; the single-copy
+// lock there is this machine's, so two programs over one data folder exclude each other. The
+// other files of the scenario (`files put`, bundles) and the checks of files are the simulated
+// desktop's, in memory.
+//
+// Status: 0 when the run ended with every check passed; 1 when another copy holds the data
+// folder (the alert's two texts are written), when there is no data folder at all (one line,
+// nothing created), when a check failed or a command could not run; 2 for wrong arguments or a
+// scenario that does not parse.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace palewick {
+
+class Environment;
+
+// `host` is this process's environment (variables and home folder).
+int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
+                          std::istream& input, std::ostream& out, std::ostream& errors);
+
+}  // namespace palewick

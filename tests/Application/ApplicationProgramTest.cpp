@@ -1,0 +1,282 @@
+#include "Application/ApplicationProgram.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/FakeEnvironment.h"
+#include "Support/Sandbox.h"
+
+extern char** environ;
+
+namespace palewick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string errors;
+};
+
+class ApplicationProgramTest : public testing::SandboxTest {
+ protected:
+  // Runs the program in this process over `environment` with the scenario as standard input.
+  Result run(const std::string& scenario, const std::vector<std::string>& arguments = {"-"}) {
+    std::istringstream input(scenario);
+    std::ostringstream out;
+    std::ostringstream errors;
+    Result result;
+    result.status = runApplicationProgram(arguments, environment, input, out, errors);
+    result.out = out.str();
+    result.errors = errors.str();
+    return result;
+  }
+  Result runIn(const fs::path& dataFolder, const std::string& scenario) {
+    environment.set("PALEWICK_DATA_DIR", dataFolder.string());
+    return run(scenario);
+  }
+  static std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  FakeEnvironment environment;
+};
+
+TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythingStarts) {
+  const fs::path folder = sandbox / "data";
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  const std::vector<std::string> wrong[] = {
+      {"--pace"},       {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"},
+      {"--pace", "1x"}, {"a", "b"},      {"--help"},
+  };
+  for (const auto& arguments : wrong) {
+    const Result result = run("", arguments);
+    EXPECT_EQ(result.status, 2) << arguments.back();
+    EXPECT_EQ(result.errors, "usage: palewick [--pace FACTOR] [FILE|-]\n") << arguments.back();
+  }
+  const Result unreadable = run("", {(sandbox / "missing.scenario").string()});
+  EXPECT_EQ(unreadable.status, 2);
+
+  const Result wrongScenario = run("palewick start\nadvance soon\n");
+  EXPECT_EQ(wrongScenario.status, 2);
+  EXPECT_NE(wrongScenario.errors.find("<stdin>:2:"), std::string::npos) << wrongScenario.errors;
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(ApplicationProgramTest, WithoutAnyDataFolderItSaysSoInOneLineAndCreatesNothing) {
+  const Result result = run("advance 1m\n");  // no variables, no home folder
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors,
+            "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(namesIn(sandbox.path()).empty());
+}
+
+TEST_F(ApplicationProgramTest, TheDataFilesAreOnDiskAfterARunAndTheNextRunFindsThem) {
+  const fs::path folder = sandbox / "data";
+  const Result first = runIn(folder, "start 2025-03-10 09:00:00 Europe/Berlin\nadvance 10m\n");
+  EXPECT_EQ(first.status, 0) << first.out << first.errors;
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".palewick.lock", "history.json",
+                                                       "rules.json", "running.json"}));
+  EXPECT_EQ(fs::file_size(folder / ".palewick.lock"), 0u);
+  EXPECT_EQ(sandbox.mode("data"), 0700u);
+  const std::string rules = sandbox.read("data/rules.json");
+
+  // The lock ended with the first run; the rules it created are those of the second.
+  const Result second = runIn(folder, "palewick start\nadvance 1m\n");
+  EXPECT_EQ(second.status, 0) << second.out << second.errors;
+  EXPECT_EQ(sandbox.read("data/rules.json"), rules);
+}
+
+TEST_F(ApplicationProgramTest, ASecondCopyInTheSameWorldIsRefusedByTheLockOnDisk) {
+  const fs::path folder = sandbox / "data";
+  const Result result = runIn(folder,
+                              "palewick start\n"
+                              "palewick copy2 start\n"
+                              "expect palewick copy2 refused\n"
+                              "expect palewick running\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.errors,
+            "[copy2] Palewick is already running\n[copy2] Look for it in the menu bar.\n");
+}
+
+TEST_F(ApplicationProgramTest, AKilledCopyStopsNothingAndLeavesTheLockFree) {
+  const fs::path folder = sandbox / "data";
+  const Result killed = runIn(folder, "palewick start\npalewick kill\nadvance 1m\n");
+  EXPECT_EQ(killed.status, 0) << killed.out << killed.errors;
+  EXPECT_FALSE(fs::exists(folder / "history.json")) << "the controller was not stopped";
+  EXPECT_FALSE(fs::exists(folder / "running.json"));
+
+  const Result quit = runIn(folder, "palewick start\npalewick quit\nexpect palewick quit\n");
+  EXPECT_EQ(quit.status, 0) << quit.out << quit.errors;
+  EXPECT_TRUE(fs::exists(folder / "history.json")) << "the controller was stopped at quit";
+  EXPECT_TRUE(fs::exists(folder / "running.json"));
+}
+
+TEST_F(ApplicationProgramTest, TheLegacyFolderMovesOnDiskOnlyWithoutACustomFolder) {
+  const fs::path support = sandbox / "home" / ".local" / "share";
+  fs::create_directories(support / "PalewickApp");
+  sandbox.write("home/.local/share/PalewickApp/notes.txt", "kept");
+  environment.setHomeFolder(sandbox / "home");
+
+  const Result custom = runIn(sandbox / "data", "");
+  EXPECT_EQ(custom.status, 0) << custom.errors;
+  EXPECT_EQ(custom.errors, "");
+  EXPECT_TRUE(fs::exists(support / "PalewickApp" / "notes.txt"));
+
+  environment.unset("PALEWICK_DATA_DIR");
+  const Result moved = run("");
+  EXPECT_EQ(moved.status, 0) << moved.out;
+  EXPECT_EQ(moved.errors, "moved the data folder from PalewickApp to Palewick\n");
+  EXPECT_EQ(sandbox.read("home/.local/share/Palewick/notes.txt"), "kept");
+  EXPECT_FALSE(fs::exists(support / "PalewickApp"));
+  EXPECT_TRUE(fs::exists(support / "Palewick" / ".palewick.lock"));
+  EXPECT_TRUE(fs::exists(support / "Palewick" / "rules.json"));
+}
+
+TEST_F(ApplicationProgramTest, AFailedCheckAndACommandThatCannotRunAnswerOne) {
+  const fs::path folder = sandbox / "data";
+  const Result failed = runIn(folder, "expect palewick refused\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("check failed: expect palewick refused"), std::string::npos);
+  EXPECT_NE(failed.out.find("1 checks failed"), std::string::npos);
+
+  const Result twice = runIn(folder, "palewick start\npalewick start\n");
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.out.find("<stdin>:2: could not run `palewick start`"), std::string::npos)
+      << twice.out;
+  EXPECT_TRUE(fs::exists(folder / "history.json")) << "the copy still quits at the end";
+}
+
+// The program itself, started as a process of its own.
+class ApplicationProcessTest : public testing::SandboxTest {
+ protected:
+  struct Process {
+    pid_t pid = -1;
+    int errors = -1;  // the read end of its standard error, when kept
+  };
+
+  // Starts `palewick ARGUMENTS` with PALEWICK_DATA_DIR = `folder`; standard output and, unless
+  // `keepErrors`, standard error go to files in the sandbox.
+  Process spawn(const fs::path& folder, const std::vector<std::string>& arguments, bool keepErrors,
+                const std::string& name) {
+    std::vector<std::string> variables{"PALEWICK_DATA_DIR=" + folder.string(),
+                                       "HOME=" + (sandbox / "home").string()};
+    std::vector<char*> environment;
+    for (auto& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::vector<std::string> words{PALEWICK_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = (sandbox / (name + ".out")).string();
+    const std::string err = (sandbox / (name + ".err")).string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Process process;
+    int pipe[2] = {-1, -1};
+    if (keepErrors) {
+      EXPECT_EQ(::pipe(pipe), 0);
+      posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+      posix_spawn_file_actions_addclose(&actions, pipe[0]);
+      posix_spawn_file_actions_addclose(&actions, pipe[1]);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    }
+    EXPECT_EQ(
+        ::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), environment.data()),
+        0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (keepErrors) {
+      ::close(pipe[1]);
+      process.errors = pipe[0];
+    }
+    return process;
+  }
+
+  // Runs the program to its end: its status, standard output and standard error.
+  Result runToEnd(const fs::path& folder, const std::string& name) {
+    const Process process = spawn(folder, {"/dev/null"}, false, name);
+    Result result;
+    int status = 0;
+    EXPECT_EQ(::waitpid(process.pid, &status, 0), process.pid);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = sandbox.read(name + ".out");
+    result.errors = sandbox.read(name + ".err");
+    return result;
+  }
+
+  // Reads the process's standard error until `line` has come, or it ends.
+  static bool awaitLine(int errors, const std::string& line) {
+    std::string seen;
+    char buffer[256];
+    while (seen.find(line + "\n") == std::string::npos) {
+      const ssize_t count = ::read(errors, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      seen.append(buffer, static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+};
+
+TEST_F(ApplicationProcessTest, ASecondProgramOverTheDataFolderIsRefusedUntilTheFirstIsKilled) {
+  const fs::path folder = sandbox / "data";
+  sandbox.write("holding.scenario", "updater refuse \"held\"\npalewick start\nadvance 1h\n");
+  // The first program holds the lock for an hour of real time, unless it is killed.
+  const Process first =
+      spawn(folder, {"--pace", "1", (sandbox / "holding.scenario").string()}, true, "first");
+  struct Killer {
+    pid_t pid;
+    ~Killer() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } killer{first.pid};
+  ASSERT_TRUE(awaitLine(first.errors, "not checking for updates: held"));
+
+  const Result refused = runToEnd(folder, "second");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors, "Palewick is already running\nLook for it in the menu bar.\n");
+  EXPECT_EQ(refused.out, "");
+
+  const Result elsewhere = runToEnd(sandbox / "other", "elsewhere");
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.errors;
+
+  ::kill(first.pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first.pid, &status, 0), first.pid);
+  killer.pid = -1;
+  ::close(first.errors);
+  EXPECT_TRUE(fs::exists(folder / ".palewick.lock"));
+  const Result after = runToEnd(folder, "after");
+  EXPECT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(after.errors, "");
+}
+
+}  // namespace
+}  // namespace palewick

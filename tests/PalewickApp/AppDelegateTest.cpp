@@ -1,0 +1,148 @@
+#include "PalewickApp/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Sim/FakeEnvironment.h"
+#include "Platform/Sim/SimDesktop.h"
+
+namespace palewick {
+namespace {
+
+namespace fs = std::filesystem;
+using Launch = AppDelegate::Launch;
+
+// The world's files, noting every path a copy touches.
+class WatchedFiles final : public FileSystem {
+ public:
+  explicit WatchedFiles(FileSystem& files) : files_(files) {}
+  std::vector<fs::path> touched;
+
+  bool exists(const fs::path& path) const override { return note(path).exists(path); }
+  bool isFolder(const fs::path& path) const override { return note(path).isFolder(path); }
+  std::string readFile(const fs::path& path) const override { return note(path).readFile(path); }
+  void writeFileAtomically(const fs::path& path, std::string_view bytes) override {
+    note(path).writeFileAtomically(path, bytes);
+  }
+  void createFolder(const fs::path& path) override { note(path).createFolder(path); }
+  void removeFile(const fs::path& path) override { note(path).removeFile(path); }
+  void moveFile(const fs::path& from, const fs::path& to) override {
+    note(from).moveFile(from, to);
+  }
+  std::vector<fs::path> contentsOfFolder(const fs::path& path) const override {
+    return note(path).contentsOfFolder(path);
+  }
+
+ private:
+  FileSystem& note(const fs::path& path) const {
+    const_cast<WatchedFiles*>(this)->touched.push_back(path);
+    return files_;
+  }
+  FileSystem& files_;
+};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  SimClient& copy(const std::string& dataFolder = "/data") {
+    SimClient::Options options;
+    if (!dataFolder.empty()) options.variables["PALEWICK_DATA_DIR"] = dataFolder;
+    return desktop.addClient(options);
+  }
+  // Runs the delegate's start-up as a task of the copy's main thread; how it ended.
+  std::optional<Launch> launch(SimClient& client, AppDelegate& delegate) {
+    client.services().runLoop.afterDelay(0,
+                                         [&delegate] { delegate.applicationDidFinishLaunching(); });
+    desktop.settle();
+    return delegate.launch();
+  }
+  std::vector<std::string> linesOf(const SimClient& client) {
+    std::vector<std::string> lines;
+    for (const auto line : desktop.transcript().diagnostics(client.id())) lines.emplace_back(line);
+    return lines;
+  }
+
+  SimDesktop desktop;
+};
+
+TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingElse) {
+  SimClient& first = copy();
+  AppDelegate running(first.services());
+  ASSERT_EQ(launch(first, running), Launch::running);
+  ASSERT_NE(running.controller(), nullptr);
+  const int registrations = first.shell().loginItems().registerCalls();
+
+  WatchedFiles files(desktop.files());
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "/data";
+  options.files = &files;
+  SimClient& second = desktop.addClient(options);
+  AppDelegate refused(second.services());
+  EXPECT_EQ(launch(second, refused), Launch::anotherCopyIsRunning);
+  EXPECT_EQ(linesOf(second), (std::vector<std::string>{"Palewick is already running",
+                                                       "Look for it in the menu bar."}));
+  EXPECT_EQ(refused.controller(), nullptr);
+  EXPECT_TRUE(files.touched.empty()) << files.touched.front();
+  EXPECT_FALSE(second.shell().updater().started());
+  EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
+  refused.applicationWillTerminate();  // nothing to stop
+  EXPECT_TRUE(first.shell().updater().started());
+}
+
+TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated) {
+  FakeEnvironment nowhere;  // no variables, no home folder
+  WatchedFiles files(desktop.files());
+  SimClient::Options options;
+  options.environment = &nowhere;
+  options.files = &files;
+  SimClient& client = desktop.addClient(options);
+  AppDelegate delegate(client.services());
+  EXPECT_EQ(launch(client, delegate), Launch::noDataFolder);
+  ASSERT_EQ(linesOf(client).size(), 1u);
+  EXPECT_EQ(linesOf(client)[0],
+            "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder");
+  EXPECT_TRUE(files.touched.empty());
+  EXPECT_FALSE(client.shell().updater().started());
+  EXPECT_EQ(delegate.controller(), nullptr);
+  EXPECT_FALSE(delegate.dataFolder());
+}
+
+TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolderMoves) {
+  const fs::path support = "/Users/user/.local/share";
+  desktop.files().createFolder(support / "PalewickApp");
+  desktop.files().writeFileAtomically(support / "PalewickApp" / "notes.txt", "kept");
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "";
+  SimClient& client = desktop.addClient(options);
+  AppDelegate delegate(client.services());
+  ASSERT_EQ(launch(client, delegate), Launch::running);
+  EXPECT_EQ(delegate.dataFolder(), support / "Palewick");
+  EXPECT_EQ(linesOf(client),
+            std::vector<std::string>{"moved the data folder from PalewickApp to Palewick"});
+  EXPECT_EQ(desktop.files().readFile(support / "Palewick" / "notes.txt"), "kept");
+  EXPECT_FALSE(desktop.files().exists(support / "PalewickApp"));
+  EXPECT_TRUE(desktop.files().exists(support / "Palewick" / ".palewick.lock"));
+}
+
+TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItRemoved) {
+  {
+    SimClient& first = copy();
+    AppDelegate delegate(first.services());
+    ASSERT_EQ(launch(first, delegate), Launch::running);
+    EXPECT_EQ(first.shell().loginItems().status(), LoginItemService::Status::enabled);
+    delegate.applicationWillTerminate();
+    desktop.endClient(first.id());
+  }
+  desktop.shell().loginItem("com.palewick.Palewick").userRemoves();
+  desktop.reboot();  // the defaults and the login item outlive the machine's restart
+  SimClient& again = copy();
+  AppDelegate delegate(again.services());
+  ASSERT_EQ(launch(again, delegate), Launch::running);
+  EXPECT_EQ(again.shell().loginItems().status(), LoginItemService::Status::notRegistered);
+  EXPECT_TRUE(again.services().defaults.boolForKey("RegisteredAsLoginItem"));
+  EXPECT_EQ(again.shell().loginItems().registerCalls(), 1) << "only the first launch registered";
+}
+
+}  // namespace
+}  // namespace palewick
