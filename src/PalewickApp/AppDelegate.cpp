@@ -6,14 +6,15 @@
 #include "PalewickApp/GrayController.h"
 #include "PalewickApp/InstanceLock.h"
 #include "PalewickApp/LoginItem.h"
+#include "PalewickApp/StatusMenu.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/RuleStoreError.h"
 #include "Platform/PlatformError.h"
 
 namespace palewick {
 
-AppDelegate::AppDelegate(PlatformServices& services)
-    : services_(services), updaterController_(services.updater) {}
+AppDelegate::AppDelegate(PlatformServices& services, ui::Application* application)
+    : services_(services), updaterController_(services.updater), application_(application) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -42,6 +43,7 @@ AppDelegate::Launch AppDelegate::startUp() {
 
   startUpdater();
   controller_ = std::make_unique<GrayController>(services_, std::move(*store));
+  if (application_) installStatusItem();
   controller_->start();
   LoginItem::registerOnFirstLaunchIfInstalled(services_.mainBundle, services_.environment,
                                               services_.loginItems, services_.defaults,
@@ -51,6 +53,24 @@ AppDelegate::Launch AppDelegate::startUp() {
 
 void AppDelegate::applicationWillTerminate() {
   if (controller_) controller_->stop();
+}
+
+void AppDelegate::installStatusItem() {
+  // The windows the menu leads to come with their own start-up steps.
+  statusMenu_ = StatusMenu::make(
+      *controller_, services_, [] {}, [] {}, [] {}, [](const std::optional<SiteRule>&) {});
+  statusItem_ = application_->statusBar().statusItem(ui::StatusItem::variableLength);
+  auto image = application_->systemSymbol("pause.circle", "Palewick");
+  if (image) image->isTemplate = true;
+  statusItem_->button().image = image;
+  statusItem_->button().toolTip = "Palewick";
+  auto menu = std::make_shared<ui::Menu>();
+  menu->setDelegate(statusMenu_);
+  statusItem_->setMenu(std::move(menu));
+}
+
+void AppDelegate::perform(std::string_view action, ui::MenuItem* sender) {
+  if (action == "checkForUpdates:") checkForUpdates(sender);
 }
 
 void AppDelegate::checkForUpdates(const void* sender) {

@@ -8,8 +8,10 @@
 // installed copy. Shut-down stops the controller. The delegate owns the controller for the life
 // of the process; nothing it creates at start-up is replaced afterwards.
 //
-// The steps that need the user interface (settings window, status menu, status item, main menu,
-// setup window, the alert of a refused copy) are not part of it yet: a refused copy writes the
+// Given the application object it installs the status item with the status menu; the other
+// steps that need the user interface (settings window, main menu, setup window, the alert of a
+// refused copy) are not part of it yet, and the status menu's callbacks for those windows do
+// nothing yet: a refused copy writes the
 // alert's two texts as diagnostic lines instead. What hosts the delegate (the simulated
 // desktop's copy, the application program) calls applicationDidFinishLaunching() as a task of
 // the copy's main thread, ends the process when launch() says the copy must not run, and calls
@@ -27,6 +29,7 @@
 namespace palewick {
 
 class GrayController;
+class StatusMenu;
 
 class AppDelegate : public ui::ApplicationDelegate {
  public:
@@ -41,7 +44,8 @@ class AppDelegate : public ui::ApplicationDelegate {
   static constexpr std::string_view alreadyRunningInformation = "Look for it in the menu bar.";
 
   // Creates nothing yet: no controller, no update check. The services outlive the delegate.
-  explicit AppDelegate(PlatformServices& services);
+  // With an application object, start-up installs the status item with the status menu.
+  explicit AppDelegate(PlatformServices& services, ui::Application* application = nullptr);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
   ~AppDelegate() override;
@@ -57,6 +61,12 @@ class AppDelegate : public ui::ApplicationDelegate {
 
   // The user's check for updates ("Check for Updates…"); `sender` may be null.
   void checkForUpdates(const void* sender);
+  // The end of the responder chain: "checkForUpdates:" from a menu item without target.
+  bool respondsTo(std::string_view action) const override { return action == "checkForUpdates:"; }
+  void perform(std::string_view action, ui::MenuItem* sender) override;
+
+  // Set by a start-up that ran with an application object.
+  const std::shared_ptr<ui::StatusItem>& statusItem() const { return statusItem_; }
 
   // Set by a start-up that ran; null before, and for good after a refused start-up.
   GrayController* controller() const { return controller_.get(); }
@@ -66,12 +76,16 @@ class AppDelegate : public ui::ApplicationDelegate {
  private:
   Launch startUp();
   void startUpdater();
+  void installStatusItem();
   void moveLegacyDataFolder(const std::filesystem::path& to);
   void quitBecauseAnotherCopyIsRunning();
 
   PlatformServices& services_;
   Updater& updaterController_;
+  ui::Application* application_;
   std::unique_ptr<GrayController> controller_;
+  std::shared_ptr<StatusMenu> statusMenu_;
+  std::shared_ptr<ui::StatusItem> statusItem_;
   std::optional<std::filesystem::path> dataFolder_;
   std::optional<Launch> launch_;
 };

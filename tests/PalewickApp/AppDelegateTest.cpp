@@ -7,6 +7,8 @@
 
 #include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimUI.h"
+#include "Platform/Sim/SimUIDriver.h"
 
 namespace palewick {
 namespace {
@@ -142,6 +144,34 @@ TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItR
   EXPECT_EQ(again.shell().loginItems().status(), LoginItemService::Status::notRegistered);
   EXPECT_TRUE(again.services().defaults.boolForKey("RegisteredAsLoginItem"));
   EXPECT_EQ(again.shell().loginItems().registerCalls(), 1) << "only the first launch registered";
+}
+
+TEST_F(AppDelegateTest, StartUpInstallsTheStatusItemWithTheStatusMenu) {
+  for (const bool symbols : {true, false}) {
+    SCOPED_TRACE(symbols ? "with the symbol" : "without the symbol");
+    SimUI::of(desktop).setSystemSymbolsAvailable(symbols);
+    SimClient& client = copy(symbols ? "/data" : "/data2");
+    auto& application = SimUI::of(desktop).application(client);
+    auto delegate = std::make_shared<AppDelegate>(client.services(), &application);
+    application.setDelegate(delegate);
+    ASSERT_EQ(launch(client, *delegate), Launch::running);
+    ASSERT_EQ(application.statusBar().items().size(), 1u);
+    const auto& item = *application.statusBar().items().front();
+    EXPECT_EQ(item.length(), ui::StatusItem::variableLength);
+    EXPECT_EQ(item.button().toolTip, "Palewick");
+    EXPECT_EQ(
+        item.button().image,
+        symbols ? std::optional(ui::SymbolImage{"pause.circle", "Palewick", true}) : std::nullopt);
+    SimUIDriver driver(desktop, application);
+    ASSERT_TRUE(driver.openStatusMenu());
+    EXPECT_EQ(driver.menuItems().front().title, "No supported browser is open");
+    // "Check for Updates…" has no target: the delegate answers it at the chain's end.
+    const auto checks = client.shell().updater().checks().size();
+    EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
+    EXPECT_EQ(client.shell().updater().checks().size(), checks + 1);
+    EXPECT_TRUE(driver.chooseMenuItem({"Quit Palewick"}));
+    EXPECT_TRUE(application.isTerminated());
+  }
 }
 
 }  // namespace

@@ -220,3 +220,101 @@ TEST_F(TerminalTest, TheOpenPanelTakesATypedPathItCanChoose) {
 
 }  // namespace
 }  // namespace palewick
+
+namespace palewick {
+namespace {
+
+// Notes each menu opening, as a status menu's delegate is told.
+struct Openings : ui::MenuDelegate {
+  int count = 0;
+  void menuNeedsUpdate(ui::Menu&) override { ++count; }
+};
+
+TEST_F(TerminalTest, TheStatusItemOpensItsMenuFromAKeyAndArrowsAndReturnChoose) {
+  using Verb = ui::KeyAction::Verb;
+  std::vector<std::string> chosen;
+  struct Runner : ui::Responder {
+    std::vector<std::string>* chosen;
+    explicit Runner(std::vector<std::string>* c) : chosen(c) {}
+    bool respondsTo(std::string_view action) const override { return action == "run"; }
+    void perform(std::string_view, ui::MenuItem* sender) override {
+      chosen->push_back(sender->title());
+    }
+  } runner(&chosen);
+  auto menu = std::make_shared<ui::Menu>();
+  auto openings = std::make_shared<Openings>();
+  menu->setDelegate(openings);
+  auto info = std::make_shared<ui::MenuItem>("3 sites on your list", "", "");
+  menu->addItem(info);
+  auto colors = std::make_shared<ui::Menu>();
+  for (const char* title : {"2 minutes", "5 minutes"}) {
+    auto i = std::make_shared<ui::MenuItem>(title, "run", "");
+    i->setTarget(&runner);
+    colors->addItem(i);
+  }
+  auto sub = std::make_shared<ui::MenuItem>("Show in color for", "", "");
+  sub->setSubmenu(colors);
+  menu->addItem(sub);
+  menu->addItem(ui::MenuItem::separatorItem());
+  menu->addItem(std::make_shared<ui::MenuItem>("Quit Palewick", "terminate:", "q"));
+  auto item = app.statusBar().statusItem(ui::StatusItem::variableLength);
+  item->button().image = app.systemSymbol("pause.circle", "Palewick");
+  item->setMenu(menu);
+
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  front.draw();
+  const auto frame = [&] { return front.screen().compose(80, 24); };
+  EXPECT_TRUE(frame().cells.row(0).ends_with("[Palewick]")) << frame().cells.row(0);
+
+  ASSERT_TRUE(front.handle({Verb::openStatusMenu, ""}));
+  EXPECT_EQ(openings->count, 1);
+  front.draw();
+  auto shown = frame();
+  // Below the menu bar's row and the menu's top border: the items, at the right.
+  EXPECT_NE(shown.cells.row(2).find("3 sites on your list"), std::string::npos);
+  EXPECT_TRUE(shown.cells.at(78, 2).attributes.disabled);
+  EXPECT_NE(shown.cells.row(3).find("Show in color for"), std::string::npos) << shown.cells.row(3);
+  EXPECT_NE(shown.cells.row(5).find("Quit Palewick"), std::string::npos) << shown.cells.row(5);
+  EXPECT_NE(shown.cells.row(5).find("\u2318Q"), std::string::npos) << shown.cells.row(5);
+  EXPECT_TRUE(shown.cells.at(70, 3).attributes.reverse) << "the first enabled item";
+
+  // Into the submenu, down to its second item, Return: the menu closes, then the action runs.
+  front.handle({Verb::moveRight, ""});
+  front.handle({Verb::stepDown, ""});
+  front.draw();
+  EXPECT_NE(frame().cells.row(5).find("5 minutes"), std::string::npos) << frame().cells.row(5);
+  front.handle({Verb::submit, ""});
+  EXPECT_FALSE(app.menus().isOpen());
+  EXPECT_EQ(chosen, std::vector<std::string>{"5 minutes"});
+  front.draw();
+  EXPECT_EQ(frame().cells.row(3).find("Show in color for"), std::string::npos);
+
+  // Escape closes; keys meanwhile went to the menu, not the window.
+  front.handle({Verb::openStatusMenu, ""});
+  EXPECT_EQ(openings->count, 2);
+  front.handle({Verb::insertText, "x"});
+  front.handle({Verb::cancel, ""});
+  EXPECT_FALSE(app.menus().isOpen());
+  EXPECT_EQ(model.host.get(), "");
+  front.handle({Verb::openStatusMenu, ""});
+  front.handle({Verb::command, "q"});
+  EXPECT_TRUE(app.isTerminated());
+}
+
+TEST_F(TerminalTest, WithoutItsSymbolTheStatusItemIsAnEmptyButtonThatStillOpens) {
+  SimUI::of(desktop).setSystemSymbolsAvailable(false);
+  auto item = app.statusBar().statusItem(ui::StatusItem::variableLength);
+  item->button().image = app.systemSymbol("pause.circle", "Palewick");
+  item->button().toolTip = "Palewick";
+  item->setMenu(std::make_shared<ui::Menu>());
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  front.draw();
+  EXPECT_TRUE(front.screen().compose(80, 24).cells.row(0).ends_with("[ ]"));
+  EXPECT_TRUE(front.handle({ui::KeyAction::Verb::openStatusMenu, ""}));
+  EXPECT_TRUE(app.menus().isOpen());
+}
+
+}  // namespace
+}  // namespace palewick

@@ -1,8 +1,10 @@
 #include "Platform/Sim/SimApplication.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimUI.h"
 
 namespace palewick {
 
@@ -168,7 +170,95 @@ void SimApplication::terminate() {
   note("will terminate");
   terminated_ = true;
   key_ = nullptr;
+  menus_.close();
   if (!client_.process()->isTerminated()) desktop_.quit(client_.pid());
+}
+
+std::optional<ui::SymbolImage> SimApplication::systemSymbol(
+    std::string_view name, std::string accessibilityDescription) const {
+  const auto* ui = desktop_.find<SimUI>();
+  if (name.empty() || (ui && !ui->systemSymbolsAvailable())) return std::nullopt;
+  return ui::SymbolImage{std::string(name), std::move(accessibilityDescription), false};
+}
+
+ui::ResponderChain SimApplication::responderChain() {
+  ui::ResponderChain chain;
+  if (auto* key = dynamic_cast<SimWindow*>(keyWindow())) {
+    if (auto* field = key->focusedTextField()) chain.responders.push_back(field);
+    chain.responders.push_back(key);
+  }
+  chain.responders.push_back(this);
+  if (const auto d = delegate_.lock()) chain.responders.push_back(d.get());
+  return chain;
+}
+
+void SimApplication::perform(std::string_view action, ui::MenuItem*) {
+  if (action == "terminate:") terminate();
+}
+
+void SimApplication::onMainThread(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  bool ran = false;
+  client_.services().runLoop.afterDelay(0, [&] {
+    ran = true;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  desktop_.settle();
+  if (!ran) work();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool SimApplication::openStatusMenu(std::size_t index) {
+  if (terminated_ || index >= statusBar_.items().size()) return false;
+  const auto menu = statusBar_.items()[index]->menu();
+  if (!menu) return false;
+  menus_.open(menu);
+  note("status menu opened");
+  return true;
+}
+
+bool SimApplication::performMenuKey(const ui::KeyAction& key) {
+  using Verb = ui::KeyAction::Verb;
+  if (!menus_.isOpen()) return false;
+  switch (key.verb) {
+    case Verb::command:
+      menus_.performKeyEquivalent(key.text);
+      break;
+    case Verb::cancel:
+      menus_.close();
+      break;
+    case Verb::stepDown:
+      menus_.moveDown();
+      break;
+    case Verb::stepUp:
+      menus_.moveUp();
+      break;
+    case Verb::moveRight:
+      menus_.enterSubmenu();
+      break;
+    case Verb::moveLeft:
+      menus_.leaveSubmenu();
+      break;
+    case Verb::submit:
+    case Verb::press:
+      menus_.chooseHighlighted();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool SimApplication::performKeyEquivalent(std::string_view key) {
+  if (menus_.isOpen()) return menus_.performKeyEquivalent(key);
+  if (!mainMenu_ || !isActive()) return false;
+  const auto chain = responderChain();
+  const auto item = mainMenu_->itemForKeyEquivalent(key, chain);
+  return item && item->sendAction(chain);
 }
 
 }  // namespace palewick

@@ -26,6 +26,8 @@
 #include "Platform/Sim/SimNotificationCenter.h"
 #include "Platform/Sim/SimWindow.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/KeyMap.h"
+#include "Platform/UI/MenuTracking.h"
 
 namespace palewick {
 
@@ -58,6 +60,32 @@ class SimApplication final : public ui::Application {
   ui::ModalResponse runModal(const ui::Alert& alert) override;
   ui::ModalResponse runModal(ui::OpenPanel& panel) override;
   void terminate() override;
+  void setMainMenu(std::shared_ptr<ui::Menu> menu) override { mainMenu_ = std::move(menu); }
+  std::shared_ptr<ui::Menu> mainMenu() const override { return mainMenu_; }
+  ui::StatusBar& statusBar() override { return statusBar_; }
+  std::optional<ui::SymbolImage> systemSymbol(std::string_view name,
+                                              std::string accessibilityDescription) const override;
+  ui::ResponderChain responderChain() override;
+  bool respondsTo(std::string_view action) const override { return action == "terminate:"; }
+  void perform(std::string_view action, ui::MenuItem* sender) override;
+
+  // Menus as the person works them: the one open now (a status item's, at most one at a time).
+  ui::MenuTracking& menus() { return menus_; }
+  // A click on the status item (the first when several): its menu opens; false without one.
+  bool openStatusMenu(std::size_t index = 0);
+  // Command-`key` ("q", "Z"): the open menu first, else the main menu while the application
+  // is active; false when no enabled item has it.
+  bool performKeyEquivalent(std::string_view key);
+  // A key while a menu is open goes to it (arrows move, right and left open and leave a
+  // submenu, Return or Space chooses, Escape closes, Command keys are its key equivalents) and
+  // is taken. False when no menu is open: the key goes to the key window, and a Command key it
+  // does not take to performKeyEquivalent.
+  bool performMenuKey(const ui::KeyAction& key);
+
+  // Runs `work` as a task of the copy's main thread, as the system runs what a person does
+  // to the copy's menus, and settles the desktop; what it throws is thrown here. A copy whose
+  // run loop is gone runs it at once.
+  void onMainThread(const std::function<void()>& work);
 
   // The simulator's side.
   SimDesktop& desktop() const { return desktop_; }
@@ -108,6 +136,9 @@ class SimApplication final : public ui::Application {
   std::deque<Answer> answers_;
   ModalRunner runner_;
   std::vector<std::string> events_;
+  std::shared_ptr<ui::Menu> mainMenu_;
+  ui::StatusBar statusBar_;
+  ui::MenuTracking menus_{[this] { return responderChain(); }};
   bool terminated_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

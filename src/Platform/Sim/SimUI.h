@@ -26,6 +26,10 @@ class SimUI final : public DesktopComponent {
   SimApplication* application(ClientId client) const;
   ui::UIServices services(SimClient& client) { return {application(client), pasteboard_}; }
   ui::Pasteboard& pasteboard() { return pasteboard_; }
+  // Whether the system has its symbols (an older system has not: images by symbol name are
+  // then absent).
+  bool systemSymbolsAvailable() const { return symbols_; }
+  void setSystemSymbolsAvailable(bool available) { symbols_ = available; }
 
   void processActivating(SimProcess& process) override;
   void clientEnding(ClientId client) override;
@@ -33,6 +37,7 @@ class SimUI final : public DesktopComponent {
  private:
   SimDesktop& desktop_;
   ui::Pasteboard pasteboard_;
+  bool symbols_ = true;
   std::map<ClientId, std::unique_ptr<SimApplication>> applications_;
 };
 

@@ -166,12 +166,68 @@ void SimUIDriver::click(std::string_view title) {
 }
 
 bool SimUIDriver::pressKey(const ui::KeyAction& key) {
+  if (application_.menus().isOpen()) {
+    act([&] { application_.onMainThread([&] { application_.performMenuKey(key); }); });
+    return true;
+  }
   return act([&] {
-    auto* key_window = dynamic_cast<SimWindow*>(application_.keyWindow());
-    if (!key_window) return false;
-    key_window->contentView().layout(key_window->contentSize());
-    return ui::KeyDispatch::perform(key_window->contentView(), key_window->contentSize(), key);
+    if (auto* key_window = dynamic_cast<SimWindow*>(application_.keyWindow())) {
+      key_window->contentView().layout(key_window->contentSize());
+      if (ui::KeyDispatch::perform(key_window->contentView(), key_window->contentSize(), key)) {
+        return true;
+      }
+    }
+    if (key.verb != ui::KeyAction::Verb::command) return false;
+    bool taken = false;
+    application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
+    return taken;
   });
+}
+
+bool SimUIDriver::openStatusMenu() {
+  return act([&] {
+    bool opened = false;
+    application_.onMainThread([&] { opened = application_.openStatusMenu(); });
+    return opened;
+  });
+}
+
+std::vector<SimUIDriver::MenuEntry> SimUIDriver::menuItems(const std::vector<std::string>& path) {
+  return act([&] {
+    auto& menus = application_.menus();
+    if (!menus.isOpen()) throw std::out_of_range("no menu is open");
+    bool reached = true;
+    if (!path.empty()) application_.onMainThread([&] { reached = menus.choose(path); });
+    if (!reached) throw std::out_of_range("menu item \"" + path.back() + "\" is disabled");
+    std::vector<MenuEntry> entries;
+    for (const auto& item : menus.levels().back().menu->items()) {
+      entries.push_back({.title = item->title(),
+                         .enabled = item->isEnabled(),
+                         .checked = item->state() == ui::ControlStateValue::on,
+                         .keyEquivalent = item->keyEquivalentText(),
+                         .hasSubmenu = item->hasSubmenu(),
+                         .isSeparator = item->isSeparatorItem()});
+    }
+    return entries;
+  });
+}
+
+bool SimUIDriver::chooseMenuItem(const std::vector<std::string>& path) {
+  return act([&] {
+    auto& menus = application_.menus();
+    bool chosen = false;
+    application_.onMainThread([&] {
+      if (!menus.isOpen() && !application_.openStatusMenu()) {
+        throw std::out_of_range("no status menu");
+      }
+      chosen = menus.choose(path);
+    });
+    return chosen;
+  });
+}
+
+void SimUIDriver::closeMenu() {
+  act([&] { application_.menus().close(); });
 }
 
 void SimUIDriver::pressKeys(std::span<const ui::KeyAction> keys) {

@@ -71,6 +71,26 @@ class SimUIDriver {
   bool pressKey(const ui::KeyAction& key);
   void pressKeys(std::span<const ui::KeyAction> keys);
 
+  // Menus. An item of the open menu as a person sees it.
+  struct MenuEntry {
+    std::string title;
+    bool enabled = false;
+    bool checked = false;
+    std::string keyEquivalent;  // "⌘Q", "⇧⌘Z"; empty: none
+    bool hasSubmenu = false;
+    bool isSeparator = false;
+  };
+  // A click on the status item: its menu opens (updated by its delegate); false without one.
+  bool openStatusMenu();
+  bool isMenuOpen() { return application_.menus().isOpen(); }
+  // The items of the open menu, or of the submenu reached along `path` (opened on the way).
+  std::vector<MenuEntry> menuItems(const std::vector<std::string>& path = {});
+  // Chooses the item at the end of `path` in the open menu, opening the status item's menu
+  // first when none is open; false when an item on the way is disabled. A missing title
+  // throws std::out_of_range.
+  bool chooseMenuItem(const std::vector<std::string>& path);
+  void closeMenu();
+
   const std::vector<std::string>& events() const { return application_.events(); }
 
  private:

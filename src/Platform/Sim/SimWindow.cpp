@@ -215,4 +215,34 @@ ui::WindowChrome SimWindow::chrome() const {
 
 ui::CellGrid SimWindow::render() { return content_.render(chrome(), contentSize_); }
 
+bool SimWindow::validateMenuItem(const ui::MenuItem&) const {
+  return (style_ & ui::StyleMask::closable) != 0;
+}
+
+void SimWindow::perform(std::string_view action, ui::MenuItem*) {
+  if (action == "performClose:") performClose();
+}
+
+ui::Responder* SimWindow::focusedTextField() {
+  const auto& key = content_.focusedKey();
+  if (key.empty()) return nullptr;
+  content_.layout(contentSize_);
+  const auto* node = content_.node(key);
+  return node && node->view && node->view->kind == ui::View::Kind::textField ? &field_ : nullptr;
+}
+
+bool SimWindow::FieldResponder::respondsTo(std::string_view action) const {
+  return action == "undo:" || action == "redo:" || action == "cut:" || action == "copy:" ||
+         action == "paste:" || action == "selectAll:";
+}
+
+void SimWindow::FieldResponder::perform(std::string_view action, ui::MenuItem*) {
+  if (action == "undo:") view_.undo();
+  if (action == "redo:") view_.redo();
+  if (action == "cut:") view_.cut();
+  if (action == "copy:") view_.copy();
+  if (action == "paste:") view_.paste();
+  if (action == "selectAll:") view_.selectAll();
+}
+
 }  // namespace palewick

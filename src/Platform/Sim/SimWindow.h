@@ -74,13 +74,32 @@ class SimWindow final : public ui::Window {
   ui::WindowChrome chrome() const;
   ui::CellGrid render();
 
+  // "performClose:", enabled while the window has a close button.
+  bool respondsTo(std::string_view action) const override { return action == "performClose:"; }
+  bool validateMenuItem(const ui::MenuItem& item) const override;
+  void perform(std::string_view action, ui::MenuItem* sender) override;
+  // The content's focused text field as a responder to the edit actions ("undo:", "redo:",
+  // "cut:", "copy:", "paste:", "selectAll:"); null when no text field has the focus.
+  ui::Responder* focusedTextField();
+
  private:
+  class FieldResponder final : public ui::Responder {
+   public:
+    explicit FieldResponder(ui::HostingView& view) : view_(view) {}
+    bool respondsTo(std::string_view action) const override;
+    void perform(std::string_view action, ui::MenuItem* sender) override;
+
+   private:
+    ui::HostingView& view_;
+  };
+
   void orderIn();
   void syncBounds();
   SimWindowServer& server() const;
 
   SimApplication& application_;
   ui::HostingView content_;
+  FieldResponder field_{content_};
   std::uint32_t style_ = ui::StyleMask::titled | ui::StyleMask::closable |
                          ui::StyleMask::miniaturizable | ui::StyleMask::resizable;
   std::string title_;

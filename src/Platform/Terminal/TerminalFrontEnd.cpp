@@ -107,10 +107,14 @@ void TerminalFrontEnd::addCommand(std::string key, std::string title,
 
 std::string TerminalFrontEnd::helpLine() const {
   if (modal_) return "Tab focus  Space press  Return default  Esc cancel";
+  if (application_.menus().isOpen()) {
+    return "Up/Down move  Right/Left submenu  Return choose  Esc close";
+  }
   // The commands first: a narrow terminal cuts the line at its end.
   std::string line;
   for (const auto& key : commandOrder_) line += "Alt-" + key + " " + commands_.at(key).title + "  ";
   if (openMenuBar_) line += "F10 menus  ";
+  if (!application_.statusBar().items().empty()) line += "F9 status menu  ";
   return line +
          "Tab/S-Tab focus  Space press  Return submit  Esc cancel  Arrows step  PgUp/PgDn scroll";
 }
@@ -139,6 +143,16 @@ void TerminalFrontEnd::writeCell(int x, int y, const TerminalScreen::Frame& fram
 std::size_t TerminalFrontEnd::draw() {
   set_term(curses_->screen);
   screen_.setHelpLine(helpLine());
+  if (const auto& items = application_.statusBar().items(); !items.empty()) {
+    // The status item's button: its image as a token with its description, or an empty
+    // button without one.
+    const auto& button = items.front()->button();
+    MenuBar bar = screen_.menuBar();
+    bar.statusItem =
+        button.image ? "[" + button.image->accessibilityDescription + "]" : std::string("[ ]");
+    screen_.setMenuBar(std::move(bar));
+  }
+  screen_.setOpenMenus(&application_.menus());
   if (modal_) {
     screen_.setModal(TerminalScreen::Modal{modal_->view.get(), modal_->contentSize, modal_->title});
   } else {
@@ -218,6 +232,16 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     view.redraw();
     return done;
   }
+  // What the person does to the menus runs on the copy's main thread.
+  if (application_.menus().isOpen()) {
+    application_.onMainThread([&] { application_.performMenuKey(key); });
+    return true;
+  }
+  if (key.verb == Verb::openStatusMenu) {
+    bool opened = false;
+    application_.onMainThread([&] { opened = application_.openStatusMenu(); });
+    return opened;
+  }
   if (key.verb == Verb::command) {
     const auto it = commands_.find(key.text);
     if (it != commands_.end()) {
@@ -229,10 +253,14 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     openMenuBar_();
     return true;
   }
-  auto* window = dynamic_cast<SimWindow*>(application_.keyWindow());
-  if (!window) return false;
-  window->contentView().layout(window->contentSize());
-  return ui::KeyDispatch::perform(window->contentView(), window->contentSize(), key);
+  if (auto* window = dynamic_cast<SimWindow*>(application_.keyWindow())) {
+    window->contentView().layout(window->contentSize());
+    if (ui::KeyDispatch::perform(window->contentView(), window->contentSize(), key)) return true;
+  }
+  if (key.verb != Verb::command) return false;
+  bool taken = false;
+  application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
+  return taken;
 }
 
 void TerminalFrontEnd::turn(std::optional<int> limit) {

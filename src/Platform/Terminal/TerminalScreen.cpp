@@ -89,6 +89,65 @@ void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& wi
   }
 }
 
+void TerminalScreen::drawMenus(Frame& frame, int right) {
+  if (!menus_ || !menus_->isOpen()) return;
+  const int columns = frame.cells.columns(), rows = frame.cells.rows();
+  const ui::CellClip clip{0, 1, columns, rows - 1};
+  int top = 1;
+  for (const auto& level : menus_->levels()) {
+    const auto& items = level.menu->items();
+    // "✓ " title, two blanks, key equivalent or "▸".
+    int titles = 0, keys = 0;
+    for (const auto& item : items) {
+      titles = std::max(titles, ui::UnicodeText::width(item->title()));
+      const auto key = item->hasSubmenu() ? std::string("▸") : item->keyEquivalentText();
+      keys = std::max(keys, ui::UnicodeText::width(key));
+    }
+    const int inner = 2 + titles + (keys > 0 ? 2 + keys : 0) + 1;
+    const int width = inner + 2, height = static_cast<int>(items.size()) + 2;
+    const int x0 = std::max(0, right - width);
+    const int y0 = std::min(top, std::max(1, rows - 1 - height));
+    ui::CellAttributes border;
+    border.chrome = true;
+    for (int y = y0; y < y0 + height; ++y) {
+      for (int x = x0; x < x0 + width; ++x) {
+        const bool h = y == y0 || y == y0 + height - 1, v = x == x0 || x == x0 + width - 1;
+        std::string_view glyph = h ? "─" : v ? "│" : " ";
+        if (h && v) {
+          glyph = y == y0 ? (x == x0 ? "┌" : "┐") : (x == x0 ? "└" : "┘");
+        }
+        frame.cells.write(x, y, glyph, v || h ? border : ui::CellAttributes{}, clip);
+      }
+    }
+    tint(frame, x0, y0, x0 + width, y0 + height, plain);
+    int highlightedRow = y0 + 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto& item = *items[i];
+      const int y = y0 + 1 + static_cast<int>(i);
+      if (item.isSeparatorItem()) {
+        frame.cells.write(x0, y, "├", border, clip);
+        for (int x = x0 + 1; x < x0 + width - 1; ++x) frame.cells.write(x, y, "─", border, clip);
+        frame.cells.write(x0 + width - 1, y, "┤", border, clip);
+        continue;
+      }
+      ui::CellAttributes a;
+      a.disabled = !item.isEnabled();
+      a.reverse = level.highlighted == i;
+      if (a.reverse) highlightedRow = y;
+      frame.cells.paint(x0 + 1, x0 + width - 1, y, a, clip);
+      const ui::CellClip row{x0 + 1, y, x0 + width - 1, y + 1};
+      if (item.state() == ui::ControlStateValue::on) frame.cells.write(x0 + 1, y, "✓", a, row);
+      frame.cells.write(x0 + 3, y, item.title(), a, row);
+      const auto key = item.hasSubmenu() ? std::string("▸") : item.keyEquivalentText();
+      if (!key.empty()) {
+        frame.cells.write(x0 + width - 2 - ui::UnicodeText::width(key), y, key, a, row);
+      }
+    }
+    right = x0;
+    top = highlightedRow;
+  }
+}
+
 TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   Frame frame{ui::CellGrid(std::max(1, columns), std::max(2, rows)), {}};
   columns = frame.cells.columns();
@@ -123,6 +182,8 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     place(frame, grid, std::max(0, (columns - grid.columns()) / 2),
           std::max(1, (rows - grid.rows()) / 3), desk);
   }
+
+  drawMenus(frame, columns);
 
   // The menu bar.
   ui::CellAttributes bar;

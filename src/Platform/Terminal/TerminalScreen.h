@@ -6,7 +6,8 @@
 // titles, in their application's color or gray where the desktop picture grays them; our own
 // windows drawn by the text renderer), the modal being run on top, and the help line on the
 // bottom row. A cell stands for 8 by 16 points of the primary screen, whose origin is the top
-// left cell; the menu bar is its first row. Pure composition: no terminal; main thread.
+// left cell; the menu bar is its first row. An open menu hangs from the menu bar at the right,
+// below the status item. Pure composition: no terminal; main thread.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimWindowServer.h"
 #include "Platform/UI/CellGrid.h"
+#include "Platform/UI/MenuTracking.h"
 
 namespace palewick {
 
@@ -66,6 +68,8 @@ class TerminalScreen {
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   void setHelpLine(std::string help) { help_ = std::move(help); }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
+  // The open menus, drawn below the status item (submenus to their left); null: none.
+  void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
 
   Frame compose(int columns, int rows);
 
@@ -74,6 +78,7 @@ class TerminalScreen {
 
  private:
   void drawForeign(Frame& frame, const SimWindowServer::Window& window);
+  void drawMenus(Frame& frame, int right);
 
   SimDesktop& desktop_;
   SimApplication& application_;
@@ -81,6 +86,7 @@ class TerminalScreen {
   DesktopPicture* picture_ = nullptr;
   std::string help_;
   std::optional<Modal> modal_;
+  const ui::MenuTracking* menus_ = nullptr;
 };
 
 }  // namespace palewick

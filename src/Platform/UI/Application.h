@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "Platform/Notifications.h"
+#include "Platform/UI/Menu.h"
 #include "Platform/UI/Pasteboard.h"
+#include "Platform/UI/StatusBar.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 #include "Platform/Workspace.h"
@@ -68,16 +70,19 @@ struct OpenPanel {
   }
 };
 
-class ApplicationDelegate {
+// The last responder of the chain: actions without target that nobody before it has reach
+// the delegate's (e.g. "checkForUpdates:").
+class ApplicationDelegate : public Responder {
  public:
-  virtual ~ApplicationDelegate() = default;
+  ~ApplicationDelegate() override = default;
   virtual void applicationDidFinishLaunching() {}
   virtual void applicationWillTerminate() {}
 };
 
-class Application {
+// A responder: answers "terminate:".
+class Application : public Responder {
  public:
-  virtual ~Application() = default;
+  ~Application() override = default;
 
   // Held weakly: the caller keeps the delegate alive.
   virtual void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) = 0;
@@ -106,6 +111,19 @@ class Application {
 
   // Ends the application: the delegate's applicationWillTerminate, then the process ends.
   virtual void terminate() = 0;
+
+  // The menu bar: the main menu (null until set), shown while the application is active, and
+  // the system status bar with the application's status items.
+  virtual void setMainMenu(std::shared_ptr<Menu> menu) = 0;
+  virtual std::shared_ptr<Menu> mainMenu() const = 0;
+  virtual StatusBar& statusBar() = 0;
+  // The system's symbol `name` as an image with that description; absent when this system
+  // has no such symbol.
+  virtual std::optional<SymbolImage> systemSymbol(std::string_view name,
+                                                  std::string accessibilityDescription) const = 0;
+  // Where an action without target goes now: the key window's focused text field, the key
+  // window, the application, its delegate.
+  virtual ResponderChain responderChain() = 0;
 };
 
 // The user-interface facilities one copy of the application is given, beside PlatformServices.

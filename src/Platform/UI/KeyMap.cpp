@@ -47,6 +47,8 @@ KeyAction KeyMap::action(KeyPress key, bool alt) {
         return {Verb::focusPrevious, {}};
       case KeyCode::f10:
         return {Verb::openMenuBar, {}};
+      case KeyCode::f9:
+        return {Verb::openStatusMenu, {}};
       case KeyCode::resize:
         return {Verb::resize, {}};
       default:

@@ -24,9 +24,10 @@ struct KeyPress {
 // ncurses' key codes for the keys the front end reads (the values of curses.h).
 struct KeyCode {
   static constexpr std::uint32_t down = 0402, up = 0403, left = 0404, right = 0405, home = 0406,
-                                 backspace = 0407, f10 = 0410 + 10, deleteCharacter = 0512,
-                                 nextPage = 0522, previousPage = 0523, enter = 0527, backTab = 0541,
-                                 end = 0550, resize = 0632, mouse = 0631;
+                                 backspace = 0407, f9 = 0410 + 9, f10 = 0410 + 10,
+                                 deleteCharacter = 0512, nextPage = 0522, previousPage = 0523,
+                                 enter = 0527, backTab = 0541, end = 0550, resize = 0632,
+                                 mouse = 0631;
 };
 
 struct KeyAction {
@@ -47,10 +48,11 @@ struct KeyAction {
     pageDown,
     deleteBackward,
     deleteForward,
-    insertText,   // `text` holds what was typed
-    command,      // Command and `text`: a menu's key equivalent ("q", "w", ",", "z", "Z", ...)
-    openMenuBar,  // F10
-    resize,       // the terminal changed size
+    insertText,      // `text` holds what was typed
+    command,         // Command and `text`: a menu's key equivalent ("q", "w", ",", "z", "Z", ...)
+    openMenuBar,     // F10
+    openStatusMenu,  // F9: a click on the status item
+    resize,          // the terminal changed size
   };
   Verb verb = Verb::none;
   std::string text;

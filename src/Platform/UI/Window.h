@@ -15,6 +15,7 @@
 
 #include "Platform/Rect.h"
 #include "Platform/UI/HostingView.h"
+#include "Platform/UI/Menu.h"
 
 namespace palewick::ui {
 
@@ -38,9 +39,10 @@ class WindowDelegate {
   virtual void windowWillClose() {}
 };
 
-class Window {
+// A responder: the key window answers "performClose:" when it has a close button.
+class Window : public Responder {
  public:
-  virtual ~Window() = default;
+  ~Window() override = default;
 
   virtual HostingView& contentView() = 0;
 

@@ -11,8 +11,8 @@ static_assert(KeyCode::up == KEY_UP && KeyCode::down == KEY_DOWN && KeyCode::lef
               KeyCode::backspace == KEY_BACKSPACE && KeyCode::deleteCharacter == KEY_DC &&
               KeyCode::nextPage == KEY_NPAGE && KeyCode::previousPage == KEY_PPAGE &&
               KeyCode::enter == KEY_ENTER && KeyCode::backTab == KEY_BTAB &&
-              KeyCode::f10 == KEY_F(10) && KeyCode::resize == KEY_RESIZE &&
-              KeyCode::mouse == KEY_MOUSE);
+              KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) &&
+              KeyCode::resize == KEY_RESIZE && KeyCode::mouse == KEY_MOUSE);
 
 using Verb = KeyAction::Verb;
 
@@ -59,9 +59,9 @@ TEST(KeyMapTest, MapsWhatNcursesReportsToVerbs) {
       {"other controls mean nothing",
        {ch(1), ch(0x9B), ch(0xD800), ch(0x110000)},
        {{}, {}, {}, {}}},
-      {"menu bar and resize",
-       {fn(KEY_F(10)), fn(KEY_RESIZE)},
-       {{Verb::openMenuBar, ""}, {Verb::resize, ""}}},
+      {"menu bar, status menu and resize",
+       {fn(KEY_F(10)), fn(KEY_F(9)), fn(KEY_RESIZE)},
+       {{Verb::openMenuBar, ""}, {Verb::openStatusMenu, ""}, {Verb::resize, ""}}},
       {"unknown function keys", {fn(KEY_F(1)), fn(KEY_MOUSE)}, {{}, {}}},
   };
   for (const Case& c : cases) {
