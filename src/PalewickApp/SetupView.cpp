@@ -48,7 +48,7 @@ ui::View SetupView::body() const {
   std::vector<ui::View> browserRows;
   for (const auto& browser : *model_.browsers) {
     std::vector<ui::View> row{text(browser.name), spacer(),
-                          text(status(browser)).foregroundStyle(ForegroundStyle::secondary)};
+                              text(status(browser)).foregroundStyle(ForegroundStyle::secondary)};
     if (auto b = button(browser)) row.push_back(std::move(*b));
     browserRows.push_back(hstack(VerticalAlignment::center, std::nullopt, std::move(row))
                               .frame(Frame{.minHeight = 24})
@@ -64,8 +64,9 @@ ui::View SetupView::body() const {
       spacer()};
   if (!allowed) {
     SetupModel& model = model_;
-    accessRow.push_back(ui::button(*model_.askedForAccessibility ? "Open System Settings" : "Allow…",
-                               [&model] { model.allowAccessibility(); }));
+    accessRow.push_back(
+        ui::button(*model_.askedForAccessibility ? "Open System Settings" : "Allow…",
+                   [&model] { model.allowAccessibility(); }));
   }
 
   return vstack(
@@ -74,17 +75,17 @@ ui::View SetupView::body() const {
                  text("Palewick turns a browser window gray while it shows a site on your list.")
                      .font(Font::body)
                      .fixedSize(false, true),
-                 groupBox("Browser access (required)",
-                          vstack(HorizontalAlignment::leading, 10, std::move(browserRows))
-                              .padding(6)),
-                 groupBox("Accessibility (recommended)",
-                          vstack(HorizontalAlignment::leading, 10,
-                                 {hstack(VerticalAlignment::center, std::nullopt,
-                                         std::move(accessRow))
-                                      .frame(Frame{.minHeight = 24}),
-                                  note("With it, tab changes show right away. Without it, they "
-                                       "show within 5 seconds.")})
-                              .padding(6)),
+                 groupBox(
+                     "Browser access (required)",
+                     vstack(HorizontalAlignment::leading, 10, std::move(browserRows)).padding(6)),
+                 groupBox(
+                     "Accessibility (recommended)",
+                     vstack(HorizontalAlignment::leading, 10,
+                            {hstack(VerticalAlignment::center, std::nullopt, std::move(accessRow))
+                                 .frame(Frame{.minHeight = 24}),
+                             note("With it, tab changes show right away. Without it, they "
+                                  "show within 5 seconds.")})
+                         .padding(6)),
                  hstack(VerticalAlignment::center, std::nullopt,
                         {spacer(), ui::button("Done", done_).keyboardShortcutDefaultAction()}),
              })

@@ -18,8 +18,9 @@ void SetupWindow::show() {
       const auto owner = weak.lock();
       if (owner && owner->window_) owner->window_->close();
     };
+    // The content keeps the model alive as long as the window is.
     window_ = application_.makeWindow(
-        [view = SetupView(*model_, std::move(done))] { return view.body(); });
+        [model = model_, done = std::move(done)] { return SetupView(*model, done).body(); });
     window_->contentView().observe(*model_);
     window_->setStyleMask(ui::StyleMask::titled | ui::StyleMask::closable);
     window_->setTitle("Set Up Palewick");

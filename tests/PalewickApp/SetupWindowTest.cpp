@@ -32,8 +32,7 @@ class CountingAppleEvents final : public AppleEvents {
     return inner_.makeScript(std::move(source));
   }
   std::int32_t determinePermissionToAutomate(std::string_view bundleID, std::uint32_t eventClass,
-                                             std::uint32_t eventID,
-                                             bool askUserIfNeeded) override {
+                                             std::uint32_t eventID, bool askUserIfNeeded) override {
     EXPECT_EQ(eventClass, typeWildCard);
     EXPECT_EQ(eventID, typeWildCard);
     ++(askUserIfNeeded ? asks : queries);
@@ -347,8 +346,8 @@ TEST_F(SetupWindowTest, WhileAPromptIsOpenTicksReadTrustButKeepTheBrowserList) {
   browsers.answerPrompt(chrome, true);
   driver.idle();
   EXPECT_TRUE(setup->model().asking->empty());
-  EXPECT_EQ(statuses(), (std::map<std::string, std::string>{{"Chrome", "Allowed"},
-                                                            {"Safari", "Not allowed"}}));
+  EXPECT_EQ(statuses(),
+            (std::map<std::string, std::string>{{"Chrome", "Allowed"}, {"Safari", "Not allowed"}}));
 }
 
 TEST_F(SetupWindowTest, TwoPromptsKeepTheListUntilTheLastReturns) {
