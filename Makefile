@@ -13,8 +13,9 @@ build-%: deps
 	@cmake --build --preset $* -j $(JOBS)
 
 demo: deps
-	@echo "Palewick's demo is not built yet. The application runs on the simulated desktop as"
-	@echo "build/dev/src/Application/palewick SCENARIO (see README.md); make test builds it."
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS) --target palewick
+	@tools/demo
 
 test: build-dev
 	@ctest --preset dev

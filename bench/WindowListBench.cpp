@@ -69,7 +69,8 @@ void BM_StackOf200Windows(benchmark::State& state) {
 }
 BENCHMARK(BM_StackOf200Windows);
 
-// The simulated window server's share of the above: building the on-screen list.
+// The simulated window server's share of the above: handing out the on-screen list, which is
+// built once per change of the desktop.
 void BM_OnScreenQueryOf200Windows(benchmark::State& state) {
   SimWindowServer server;
   openBusyDesktop(server);
@@ -78,6 +79,21 @@ void BM_OnScreenQueryOf200Windows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OnScreenQueryOf200Windows);
+
+// The same after each change of the desktop: a window moved back and forth, the list built anew.
+void BM_OnScreenQueryOf200WindowsAfterAChange(benchmark::State& state) {
+  SimWindowServer server;
+  openBusyDesktop(server);
+  const SimWindowServer::WindowNumber moving = server.windows().back().number;
+  const Point origin = server.windows().back().bounds.origin;
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    server.move(moving, away ? Point{origin.x + 1, origin.y} : origin);
+    benchmark::DoNotOptimize(server.copyWindowInfo(17, WindowServer::nullWindow));
+  }
+}
+BENCHMARK(BM_OnScreenQueryOf200WindowsAfterAChange);
 
 void BM_UncoveredFractionOfTheBackMostWindow(benchmark::State& state) {
   SimWindowServer server;

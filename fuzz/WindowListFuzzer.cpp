@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +33,18 @@ class FuzzedWindowServer final : public WindowServer {
   std::optional<plist::Array> all;
   std::vector<Rect> screens;
 
-  std::optional<plist::Array> copyWindowInfo(std::uint32_t option,
-                                             std::uint32_t relativeTo) const override {
+  InfoList copyWindowInfo(std::uint32_t option, std::uint32_t relativeTo) const override {
     if (relativeTo != nullWindow) std::abort();
-    if (option == onScreenOption) return onScreen;
-    if (option == allWindowsOption) return all;
+    if (option == onScreenOption) return snapshot(onScreen);
+    if (option == allWindowsOption) return snapshot(all);
     std::abort();  // the window list asks for no other list
   }
   std::vector<Rect> screenFrames() const override { return screens; }
+
+ private:
+  static InfoList snapshot(const std::optional<plist::Array>& list) {
+    return list ? std::make_shared<const plist::Array>(*list) : nullptr;
+  }
 };
 
 double anyDouble(FuzzedDataProvider& in) {

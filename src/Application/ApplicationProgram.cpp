@@ -66,6 +66,16 @@ std::optional<std::size_t> implicitStart(const Scenario& scenario) {
   return 0;
 }
 
+// Whether a step after `index` starts the application again.
+bool startsAgainAfter(const Scenario& scenario, std::size_t index) {
+  const auto& steps = scenario.steps();
+  for (std::size_t at = index + 1; at < steps.size(); ++at) {
+    const auto words = wordsOf(steps[at].text);
+    if (words.size() >= 2 && words[0] == "palewick" && words[1] == "start") return true;
+  }
+  return false;
+}
+
 // Holds the program back so that virtual time passes `factor` times as fast as real time.
 class Pacer {
  public:
@@ -179,12 +189,13 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       try {
         step.action(run);
         desktop.settle();
+        out.flush();  // pictures and failed checks in order with the log lines
       } catch (const std::exception& error) {
         out << file.string() << ":" << step.line << ": could not run `" << step.text
             << "`: " << error.what() << "\n";
         ran = false;
       }
-      if (!stillRunning()) break;
+      if (!stillRunning() && (refused || !startsAgainAfter(*scenario, index))) break;
     }
     if (copies.isRunning(mainCopy)) {
       copies.quit(run, mainCopy);

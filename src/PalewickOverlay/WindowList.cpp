@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 
 #include "PalewickOverlay/Geometry.h"
 
@@ -65,30 +64,42 @@ std::optional<Rect> bounds(const plist::Dictionary& description) {
   return value == nullptr ? std::nullopt : rectFromDictionary(*value);
 }
 
-// The list `option` selects as dictionaries, or nothing when the query gives nothing or any of
-// its entries is not a dictionary.
-std::vector<plist::Dictionary> descriptions(std::uint32_t option, const WindowServer& server) {
-  std::optional<plist::Array> list = server.copyWindowInfo(option, WindowServer::nullWindow);
-  if (!list) return {};
-  std::vector<plist::Dictionary> result;
-  result.reserve(list->size());
-  for (plist::Value& entry : *list) {
-    auto* dictionary = std::get_if<plist::Dictionary>(&entry.content);
-    if (dictionary == nullptr) return {};
-    result.push_back(std::move(*dictionary));
+// The list `option` selects, read in place: null when the query gives nothing or any of its
+// entries is not a dictionary.
+WindowServer::InfoList descriptions(std::uint32_t option, const WindowServer& server) {
+  WindowServer::InfoList list = server.copyWindowInfo(option, WindowServer::nullWindow);
+  if (!list) return nullptr;
+  for (const plist::Value& entry : *list) {
+    if (entry.dictionary() == nullptr) return nullptr;
   }
-  return result;
+  return list;
+}
+
+// Calls `visit` with each description of the list `option` selects, front-most first; with
+// none when the list counts as empty.
+template <typename Visit>
+void forEachDescription(std::uint32_t option, const WindowServer& server, Visit visit) {
+  const WindowServer::InfoList list = descriptions(option, server);
+  if (!list) return;
+  for (const plist::Value& entry : *list) visit(*entry.dictionary());
 }
 
 }  // namespace
 
 std::vector<plist::Dictionary> WindowList::onScreen(const WindowServer& server) {
-  return descriptions(onScreenOption, server);
+  std::vector<plist::Dictionary> result;
+  forEachDescription(onScreenOption, server,
+                     [&](const plist::Dictionary& description) { result.push_back(description); });
+  return result;
 }
 
 std::vector<StackedWindow> WindowList::stack(const WindowServer& server) {
+  const WindowServer::InfoList list = descriptions(onScreenOption, server);
   std::vector<StackedWindow> result;
-  for (const plist::Dictionary& description : onScreen(server)) {
+  if (!list) return result;
+  result.reserve(list->size());
+  for (const plist::Value& entry : *list) {
+    const plist::Dictionary& description = *entry.dictionary();
     const auto number = integer(description, WindowInfoKey::number);
     const auto ownerPID = integer32(description, WindowInfoKey::ownerPID);
     const auto layer = integer(description, WindowInfoKey::layer);
@@ -106,9 +117,9 @@ std::vector<StackedWindow> WindowList::stack(const WindowServer& server) {
 std::vector<std::int64_t> WindowList::positions(std::span<const std::int64_t> numbers,
                                                 const WindowServer& server) {
   std::vector<std::int64_t> order;
-  for (const plist::Dictionary& description : onScreen(server)) {
+  forEachDescription(onScreenOption, server, [&](const plist::Dictionary& description) {
     if (const auto number = integer(description, WindowInfoKey::number)) order.push_back(*number);
-  }
+  });
   std::vector<std::int64_t> result;
   result.reserve(numbers.size());
   for (const std::int64_t number : numbers) {
@@ -123,17 +134,17 @@ std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowSer
     return integer(description, WindowInfoKey::ownerPID) == std::int64_t{pid};
   };
   std::vector<ForeignWindow> result;
-  for (const plist::Dictionary& description : onScreen(server)) {
-    if (!ownedBy(description)) continue;
+  forEachDescription(onScreenOption, server, [&](const plist::Dictionary& description) {
+    if (!ownedBy(description)) return;
     if (auto window = normalWindow(description, true, server)) result.push_back(*window);
-  }
+  });
   std::unordered_set<std::int64_t> visible;
   for (const ForeignWindow& window : result) visible.insert(window.number);
-  for (const plist::Dictionary& description : descriptions(allWindowsOption, server)) {
-    if (!ownedBy(description)) continue;
+  forEachDescription(allWindowsOption, server, [&](const plist::Dictionary& description) {
+    if (!ownedBy(description)) return;
     auto window = normalWindow(description, false, server);
     if (window && !visible.contains(window->number)) result.push_back(*window);
-  }
+  });
   return result;
 }
 

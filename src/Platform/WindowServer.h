@@ -1,12 +1,13 @@
 #pragma once
 
 // The window server's read-only view of the windows of every application and of the screens
-// they are shown on. Every query asks afresh; nothing is cached. Main thread.
+// they are shown on. Every query asks afresh; the program caches nothing. Main thread.
 //
 // Window descriptions are property-list values standing for the window server's dictionaries of
 // numbers and texts: integer numbers are `std::int64_t`, floating ones `double`.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,14 @@ class WindowServer {
 
   virtual ~WindowServer() = default;
 
-  // The descriptions of the windows `option` selects, front-most first. Absent when the window
+  // A window list as the window server hands it out: a snapshot shared by whoever holds it and
+  // never changed afterwards (a later change of the windows gives a new one). Null: nothing.
+  using InfoList = std::shared_ptr<const plist::Array>;
+
+  // The descriptions of the windows `option` selects, front-most first. Null when the window
   // server gives nothing. Normally every entry is a dictionary keyed by `WindowInfoKey` among
   // others, but nothing guarantees an entry's type, a key's presence or a value's type.
-  virtual std::optional<plist::Array> copyWindowInfo(std::uint32_t option,
-                                                     std::uint32_t relativeTo) const = 0;
+  virtual InfoList copyWindowInfo(std::uint32_t option, std::uint32_t relativeTo) const = 0;
 
   // The frames of the attached screens in window-frame coordinates (origin at the bottom-left
   // corner of the primary screen, y upwards), primary first; empty when none is attached.

@@ -130,6 +130,21 @@ TEST_F(ApplicationProgramTest, AKilledCopyStopsNothingAndLeavesTheLockFree) {
   EXPECT_TRUE(fs::exists(folder / "running.json"));
 }
 
+TEST_F(ApplicationProgramTest, TheRunGoesOnAfterAQuitOrAKillOnlyWhenALaterStepStartsItAgain) {
+  const fs::path folder = sandbox / "data";
+  const Result result = runIn(folder,
+                              "start 2025-03-10 09:00:00 Europe/Berlin\n"
+                              "palewick start\nadvance 10m\npalewick quit\nadvance 1m\n"
+                              "palewick start\nexpect palewick running\n"
+                              "expect log \"restored hour and day counts\" count 1\n"
+                              "palewick kill\npalewick start\nexpect palewick running\n"
+                              "palewick quit\nexpect palewick running\n");
+  // The last check comes after the last quit with no start after it, so it never runs.
+  EXPECT_EQ(result.status, 0) << result.out << result.errors;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.errors.find("restored hour and day counts"), std::string::npos);
+}
+
 TEST_F(ApplicationProgramTest, TheLegacyFolderMovesOnDiskOnlyWithoutACustomFolder) {
   const fs::path support = sandbox / "home" / ".local" / "share";
   fs::create_directories(support / "PalewickApp");

@@ -228,7 +228,7 @@ TEST_F(SimWindowServerTest, DescriptionsHoldTheWindowsValues) {
                          .alpha = 0.25,
                          .number = 4000000000U});
   const auto list = server.copyWindowInfo(onScreenList, WindowServer::nullWindow);
-  ASSERT_TRUE(list.has_value());
+  ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size(), 1U);
   EXPECT_EQ(list->front(),
             (plist::Value{plist::Dictionary{
@@ -262,14 +262,14 @@ TEST_F(SimWindowServerTest, InjectedFaultsShapeTheDescriptionsUntilCleared) {
   server.setFrontMostEntryWithoutNumber(false);
 
   server.setQueryFails(onScreenList, true);
-  EXPECT_FALSE(server.copyWindowInfo(onScreenList, WindowServer::nullWindow).has_value());
-  EXPECT_TRUE(server.copyWindowInfo(allWindowsList, WindowServer::nullWindow).has_value());
+  EXPECT_EQ(server.copyWindowInfo(onScreenList, WindowServer::nullWindow), nullptr);
+  EXPECT_NE(server.copyWindowInfo(allWindowsList, WindowServer::nullWindow), nullptr);
   server.setQueryFails(onScreenList, false);
-  EXPECT_TRUE(server.copyWindowInfo(onScreenList, WindowServer::nullWindow).has_value());
+  EXPECT_NE(server.copyWindowInfo(onScreenList, WindowServer::nullWindow), nullptr);
 
   // Options and relative windows the program never asks for are not modelled.
-  EXPECT_FALSE(server.copyWindowInfo(onScreenList, front).has_value());
-  EXPECT_FALSE(server.copyWindowInfo(onScreenList | 2, WindowServer::nullWindow).has_value());
+  EXPECT_EQ(server.copyWindowInfo(onScreenList, front), nullptr);
+  EXPECT_EQ(server.copyWindowInfo(onScreenList | 2, WindowServer::nullWindow), nullptr);
 
   // A closed window's faults go with it.
   server.close(back);
@@ -280,6 +280,63 @@ TEST_F(SimWindowServerTest, InjectedFaultsShapeTheDescriptionsUntilCleared) {
                 ->count("kCGWindowAlpha"),
             1U);
   EXPECT_EQ(reopened, back);
+}
+
+// A list is a snapshot: the same one until the state changes, and one handed out stays as it
+// was after every kind of change, faults included.
+TEST_F(SimWindowServerTest, ListsAreSnapshotsRenewedByEveryChange) {
+  const Number back = open({.ownerPID = 501, .bounds = Rect(0, 0, 10, 10)});
+  const Number front = open({.ownerPID = 502, .bounds = Rect(5, 5, 10, 10)});
+  const auto first = server.copyWindowInfo(onScreenList, WindowServer::nullWindow);
+  ASSERT_NE(first, nullptr);
+  const plist::Array kept = *first;
+  EXPECT_EQ(server.copyWindowInfo(onScreenList, WindowServer::nullWindow), first);
+  EXPECT_NE(server.copyWindowInfo(allWindowsList, WindowServer::nullWindow), first);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"moved",
+       [&] {
+         server.move(back, Point{1, 1});
+       }},
+      {"raised", [&] { server.raise(back); }},
+      {"minimized", [&] { server.minimize(front); }},
+      {"restored", [&] { server.restore(front); }},
+      {"owner hidden", [&] { server.setOwnerHidden(501, true); }},
+      {"owner shown", [&] { server.setOwnerHidden(501, false); }},
+      {"Space switched", [&] { server.setActiveSpace(2); }},
+      {"Space switched back", [&] { server.setActiveSpace(1); }},
+      {"value fault",
+       [&] { server.setDescriptionValue(back, WindowInfoKey::layer, plist::Value{false}); }},
+      {"key removed", [&] { server.removeDescriptionKey(front, WindowInfoKey::alpha); }},
+      {"description replaced", [&] { server.replaceDescription(front, plist::Value{true}); }},
+      {"faults cleared", [&] { server.clearDescriptionFaults(front); }},
+      {"front-most without number", [&] { server.setFrontMostEntryWithoutNumber(true); }},
+      {"windows of an owner raised", [&] { server.raiseWindowsOf(502); }},
+      {"opened", [&] { server.open({.ownerPID = 503}); }},
+      {"closed", [&] { server.close(back); }},
+  };
+  auto previous = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const auto now = server.copyWindowInfo(onScreenList, WindowServer::nullWindow);
+    EXPECT_NE(now, previous);
+    EXPECT_EQ(server.copyWindowInfo(onScreenList, WindowServer::nullWindow), now);
+    previous = now;
+  }
+  EXPECT_EQ(*first, kept);
+
+  // A listener sees the change it is told of.
+  std::size_t seen = 0;
+  const ObserverToken reading = server.listen([&](const Change&) {
+    seen = server.copyWindowInfo(allWindowsList, WindowServer::nullWindow)->size();
+  });
+  server.open({.ownerPID = 504});
+  EXPECT_EQ(seen, 3U);
 }
 
 TEST_F(SimWindowServerTest, ScreensKeepTheirOrderPrimaryFirst) {

@@ -91,7 +91,8 @@ struct Timeline {
   std::string onScreen(const WindowServer& server) const {
     std::string names;
     const auto list = server.copyWindowInfo(WindowServer::optionOnScreenOnly, 0);
-    for (const auto& entry : list.value_or(plist::Array{})) {
+    if (!list) return names;
+    for (const auto& entry : *list) {
       const auto& description = std::get<plist::Dictionary>(entry.content);
       const auto number =
           std::get<std::int64_t>(description.find(WindowInfoKey::number)->second.content);

@@ -8,14 +8,24 @@
 
 namespace palewick {
 
-std::optional<plist::Array> SimWindowServer::copyWindowInfo(std::uint32_t option,
-                                                            std::uint32_t relativeTo) const {
+SimWindowServer::InfoList SimWindowServer::copyWindowInfo(std::uint32_t option,
+                                                          std::uint32_t relativeTo) const {
   constexpr std::uint32_t modelled = optionOnScreenOnly | optionExcludeDesktopElements;
-  if (relativeTo != nullWindow || (option & ~modelled) != 0) return std::nullopt;
-  if (failingOptions_.contains(option)) return std::nullopt;
+  if (relativeTo != nullWindow || (option & ~modelled) != 0) return nullptr;
+  if (failingOptions_.contains(option)) return nullptr;
+  Snapshot& snapshot = snapshots_[option];
+  if (!snapshot.list || snapshot.version != version_) {
+    snapshot = {.version = version_,
+                .list = std::make_shared<const plist::Array>(buildWindowInfo(option))};
+  }
+  return snapshot.list;
+}
+
+plist::Array SimWindowServer::buildWindowInfo(std::uint32_t option) const {
   const bool onScreenOnly = (option & optionOnScreenOnly) != 0;
   const bool withoutDesktop = (option & optionExcludeDesktopElements) != 0;
   plist::Array list;
+  list.reserve(order_.size());
   for (const Window& window : order_) {
     if (onScreenOnly && !isOnScreen(window)) continue;
     if (withoutDesktop && window.desktopElement) continue;
@@ -84,7 +94,9 @@ ObserverToken SimWindowServer::listen(Listener listener) {
   });
 }
 
-void SimWindowServer::report(Change change) const {
+void SimWindowServer::report(Change change) {
+  // Every reported change is made before it is reported; a listener's query sees it.
+  changed();
   // The listeners as they stand now; one removed meanwhile is skipped.
   const auto listeners = listeners_;
   std::vector<std::uint64_t> ids;
@@ -295,6 +307,7 @@ std::vector<SimWindowServer::WindowNumber> SimWindowServer::windowsOf(std::int32
 }
 
 void SimWindowServer::raiseWindowsOf(std::int32_t pid) {
+  changed();
   std::vector<WindowNumber> before;
   for (const Window& window : order_) before.push_back(window.number);
   // Layers stay in their order; within each, the application's windows come first.
@@ -328,7 +341,7 @@ void SimWindowServer::processUnhiding(SimProcess& process) {
 void SimWindowServer::processQuitting(SimProcess& process) {
   closeWindowsOf(process.processIdentifier());
   // A later process may reuse the pid; it starts shown.
-  hiddenOwners_.erase(process.processIdentifier());
+  if (hiddenOwners_.erase(process.processIdentifier()) > 0) changed();
 }
 
 void SimWindowServer::addScreen(const Rect& frame) {
@@ -352,17 +365,28 @@ void SimWindowServer::removeAllScreens() {
 void SimWindowServer::setDescriptionValue(WindowNumber number, std::string_view key,
                                           plist::Value value) {
   faults_[number].keys.insert_or_assign(std::string(key), std::move(value));
+  changed();
 }
 
 void SimWindowServer::removeDescriptionKey(WindowNumber number, std::string_view key) {
   faults_[number].keys.insert_or_assign(std::string(key), std::nullopt);
+  changed();
 }
 
 void SimWindowServer::replaceDescription(WindowNumber number, plist::Value value) {
   faults_[number].replacement = std::move(value);
+  changed();
 }
 
-void SimWindowServer::clearDescriptionFaults(WindowNumber number) { faults_.erase(number); }
+void SimWindowServer::clearDescriptionFaults(WindowNumber number) {
+  faults_.erase(number);
+  changed();
+}
+
+void SimWindowServer::setFrontMostEntryWithoutNumber(bool on) {
+  frontMostWithoutNumber_ = on;
+  changed();
+}
 
 void SimWindowServer::setQueryFails(std::uint32_t option, bool fails) {
   if (fails) {
@@ -370,6 +394,7 @@ void SimWindowServer::setQueryFails(std::uint32_t option, bool fails) {
   } else {
     failingOptions_.erase(option);
   }
+  changed();
 }
 
 }  // namespace palewick

@@ -17,6 +17,9 @@
 //   option or relative window gives nothing.
 // - A description holds the five keys the program reads and no others; numbers, owner and layer
 //   are integers, bounds and alpha floating numbers.
+// - A list is built once per change of the server's state (windows, Spaces, screens, hidden
+//   owners, faults) and option; until the next change every query with that option hands out
+//   the same snapshot.
 // - Windows are numbered from 100 upwards in the order they open, skipping numbers in use.
 // - Ordering a window above another of a different layer puts it as near to that window as its
 //   own layer allows (the front of its layer when the other's is higher, the back when lower).
@@ -130,8 +133,7 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   SimWindowServer() = default;
 
   // WindowServer
-  std::optional<plist::Array> copyWindowInfo(std::uint32_t option,
-                                             std::uint32_t relativeTo) const override;
+  InfoList copyWindowInfo(std::uint32_t option, std::uint32_t relativeTo) const override;
   std::vector<Rect> screenFrames() const override { return screens_; }
 
   // Adds a listener of every change below, called after the change, in the order listeners
@@ -196,7 +198,7 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   void replaceDescription(WindowNumber window, plist::Value value);
   void clearDescriptionFaults(WindowNumber window);
   // The first entry of every list lacks its window number, whichever window it is.
-  void setFrontMostEntryWithoutNumber(bool on) { frontMostWithoutNumber_ = on; }
+  void setFrontMostEntryWithoutNumber(bool on);
   // Queries with this option give nothing.
   void setQueryFails(std::uint32_t option, bool fails);
 
@@ -206,11 +208,20 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
     std::optional<plist::Value> replacement;
   };
 
+  // A list built at `version`; out of date once the state has changed since.
+  struct Snapshot {
+    std::uint64_t version = 0;
+    InfoList list;
+  };
+
   bool isOnScreen(const Window& window) const;
+  // Every change of what a list could show goes through here.
+  void changed() { ++version_; }
+  plist::Array buildWindowInfo(std::uint32_t option) const;
   plist::Value describe(const Window& window) const;
   Window* find(WindowNumber number);
   std::vector<Window>::iterator frontOfLayer(std::int64_t layer);
-  void report(Change change) const;
+  void report(Change change);
 
   std::vector<Window> order_;
   std::vector<Rect> screens_;
@@ -225,6 +236,8 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   std::map<WindowNumber, DescriptionFault> faults_;
   std::set<std::uint32_t> failingOptions_;
   bool frontMostWithoutNumber_ = false;
+  std::uint64_t version_ = 1;
+  mutable std::map<std::uint32_t, Snapshot> snapshots_;  // by option
   std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };
 

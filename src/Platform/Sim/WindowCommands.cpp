@@ -382,7 +382,7 @@ void addWindowChecks(ScenarioCommands& commands) {
           const auto list =
               run.desktop().windowServer().copyWindowInfo(option, WindowServer::nullWindow);
           const std::string seen = list ? std::to_string(list->size()) + " entries" : "nothing";
-          if (!list.has_value() != !entries.has_value() ||
+          if (!list != !entries.has_value() ||
               (list && static_cast<std::int64_t>(list->size()) != *entries)) {
             run.fail(seen);
           }
