@@ -37,6 +37,11 @@ class RunLoop {
   // Ticks every `interval` seconds from now. A tick that runs late runs once, and the next one
   // keeps the original phase: ticks missed while the main thread was busy are not made up.
   virtual std::unique_ptr<Timer> scheduleRepeating(double interval, Work tick) = 0;
+
+  // Runs `work` once off the main thread (a global queue of user-initiated quality of service),
+  // where it may block on a system call. It touches no main-thread state: it hands its outcome
+  // back with `afterDelay(0, ...)`.
+  virtual void background(Work work) = 0;
 };
 
 }  // namespace palewick

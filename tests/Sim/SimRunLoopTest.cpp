@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,43 @@ TEST_F(SimRunLoopTest, TasksCarryTheirClientAndAnEndedClientsWorkNeverRuns) {
 }
 
 }  // namespace
+TEST_F(SimRunLoopTest, BackgroundWorkBlockedInACallRunsAgainWhenWokenAndHandsBack) {
+  const ClientId client = 1;
+  const auto main = loop.loopFor(client);
+  std::vector<std::string> seen;
+  bool answered = false;
+  EXPECT_FALSE(loop.inBackground());
+  EXPECT_THROW(loop.waitInBackground("prompt"), std::logic_error) << "the main thread never blocks";
+  main->background([&] {
+    EXPECT_TRUE(loop.inBackground());
+    seen.push_back("query");
+    if (!answered) loop.waitInBackground("prompt");
+    main->afterDelay(0, [&] {
+      EXPECT_FALSE(loop.inBackground());
+      seen.push_back("main");
+    });
+  });
+  EXPECT_TRUE(seen.empty()) << "never inside the call that queues it";
+  loop.settle();
+  EXPECT_EQ(seen, std::vector<std::string>{"query"});
+  EXPECT_EQ(loop.waitingCount(client), 1u);
+  EXPECT_EQ(loop.wake("another prompt"), 0u);
+  loop.advance(5);
+  EXPECT_EQ(seen.size(), 1u) << "blocked until woken";
+
+  answered = true;
+  EXPECT_EQ(loop.wake("prompt"), 1u);
+  loop.settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"query", "query", "main"}));
+  EXPECT_EQ(loop.waitingCount(client), 0u);
+
+  // An ended client's blocked work is dropped.
+  answered = false;
+  main->background([&] { loop.waitInBackground("prompt"); });
+  loop.settle();
+  loop.endClient(client);
+  EXPECT_EQ(loop.waitingCount(client), 0u);
+  EXPECT_EQ(loop.wake("prompt"), 0u);
+}
+
 }  // namespace palewick

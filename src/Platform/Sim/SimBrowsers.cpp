@@ -188,6 +188,7 @@ void SimBrowsers::answerPrompt(const std::string& bundleID, bool allow) {
   prompts_.erase(found);
   permissions_[bundleID] = allow ? Permission::allowed : Permission::denied;
   desktop_.note("automation of " + bundleID + (allow ? " allowed" : " denied") + " at the prompt");
+  desktop_.runLoop().wake(promptReason(bundleID));
 }
 
 std::int64_t SimBrowsers::compilations(std::string_view bundleID) const {
@@ -211,6 +212,10 @@ bool SimBrowsers::compile(const std::optional<ParsedScript>& parsed) {
   return parsed && behaviour(parsed->bundleID).mode != Behaviour::Mode::noCompile;
 }
 
+std::string SimBrowsers::promptReason(std::string_view bundleID) {
+  return "automation prompt for " + std::string(bundleID);
+}
+
 std::int32_t SimBrowsers::determinePermission(ClientId, std::string_view bundleID, bool ask) {
   if (!target(bundleID)) return AppleEventError::procNotFound;
   switch (permission(bundleID)) {
@@ -222,6 +227,10 @@ std::int32_t SimBrowsers::determinePermission(ClientId, std::string_view bundleI
       if (ask && !prompts_.contains(bundleID)) {
         prompts_.emplace(bundleID);
         desktop_.note("automation prompt for " + std::string(bundleID) + " shows");
+      }
+      // Off the main thread the asking query waits for the user's answer.
+      if (ask && desktop_.runLoop().inBackground()) {
+        desktop_.runLoop().waitInBackground(promptReason(bundleID));
       }
       return AppleEventError::wouldRequireUserConsent;
   }

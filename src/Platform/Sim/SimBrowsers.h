@@ -17,7 +17,9 @@
 //   answer is the empty list, without any permission.
 // - Permissions are kept per target bundle identifier for every client alike. A run without
 //   permission (denied, or never asked) fails with -1743 and asks nobody. Asking the user shows
-//   a prompt and does not block: the query answers -1744 until the prompt is answered.
+//   a prompt and does not block on the main thread: the query answers -1744 until the prompt is
+//   answered. Off the main thread (run-loop background work) the asking query blocks until the
+//   user answers, then answers 0 or -1743.
 // - A responsive browser answers at once; a slow one after its delay for the whole run (a delay
 //   at or beyond the script's limit times out like a hung one); a hung one holds the main thread
 //   for the script's limit and fails with -1712. An application without a known tab phrase does
@@ -121,6 +123,7 @@ class SimBrowsers final : public DesktopComponent {
   // Used by the clients' scripting.
   std::shared_ptr<AppleScript> makeScript(std::string source);
   std::int32_t determinePermission(ClientId client, std::string_view bundleID, bool ask);
+  static std::string promptReason(std::string_view bundleID);
 
  private:
   class Script;

@@ -33,6 +33,7 @@ class ClientRunLoop final : public RunLoop {
   std::unique_ptr<Timer> scheduleRepeating(double interval, Work tick) override {
     return loop_.scheduleRepeating(client_, interval, std::move(tick));
   }
+  void background(Work work) override { loop_.background(client_, std::move(work)); }
 
  private:
   SimRunLoop& loop_;
@@ -65,6 +66,43 @@ void SimRunLoop::push(Entry entry) {
 void SimRunLoop::post(ClientId client, double delay, RunLoop::Work work) {
   if (std::ranges::find(ended_, client) != ended_.end()) return;
   push({clocks_.awake() + std::max(delay, 0.0), 0, client, std::move(work), nullptr});
+}
+
+void SimRunLoop::background(ClientId client, RunLoop::Work work) {
+  post(client, 0, [this, client, work = std::move(work)] {
+    struct Flag {
+      bool& flag;
+      bool saved;
+      ~Flag() { flag = saved; }
+    } flag{inBackground_, inBackground_};
+    inBackground_ = true;
+    try {
+      work();
+    } catch (const Waiting& waiting) {
+      parked_.push_back({waiting.reason, client, work});
+    }
+  });
+}
+
+void SimRunLoop::waitInBackground(std::string reason) {
+  if (!inBackground_) throw std::logic_error("a main-thread call would block: " + reason);
+  throw Waiting{std::move(reason)};
+}
+
+std::size_t SimRunLoop::wake(std::string_view reason) {
+  std::vector<Parked> woken;
+  std::erase_if(parked_, [&](Parked& parked) {
+    if (parked.reason != reason) return false;
+    woken.push_back(std::move(parked));
+    return true;
+  });
+  for (auto& parked : woken) background(parked.client, std::move(parked.work));
+  return woken.size();
+}
+
+std::size_t SimRunLoop::waitingCount(ClientId client) const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      parked_, [client](const Parked& parked) { return parked.client == client; }));
 }
 
 std::unique_ptr<Timer> SimRunLoop::scheduleRepeating(ClientId client, double interval,
@@ -187,6 +225,7 @@ void SimRunLoop::endClient(ClientId client) {
     return true;
   });
   if (std::ranges::find(ended_, client) == ended_.end()) ended_.push_back(client);
+  std::erase_if(parked_, [client](const Parked& parked) { return parked.client == client; });
   std::erase_if(queue_, [client](const Entry& entry) { return entry.client == client; });
   std::make_heap(queue_.begin(), queue_.end(),
                  [](const Entry& a, const Entry& b) { return later(a, b); });

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/RunLoop.h"
@@ -47,6 +49,20 @@ class SimRunLoop {
 
   void post(ClientId client, double delay, RunLoop::Work work);
   std::unique_ptr<Timer> scheduleRepeating(ClientId client, double interval, RunLoop::Work tick);
+
+  // Background work of the client: it runs as a task of its own, due now, off the main thread
+  // (`inBackground()`). A blocking system call inside it calls `waitInBackground(reason)`, which
+  // leaves the work; `wake(reason)` runs each work left that way again from its beginning, so
+  // the blocking call then returns its answer. Background work therefore does nothing before
+  // its blocking call that it could not do twice.
+  void background(ClientId client, RunLoop::Work work);
+  bool inBackground() const { return inBackground_; }
+  // Outside background work a blocking call is a fault of the caller: throws std::logic_error.
+  [[noreturn]] void waitInBackground(std::string reason);
+  // The number of works woken.
+  std::size_t wake(std::string_view reason);
+  // Background works of the client blocked now.
+  std::size_t waitingCount(ClientId client) const;
 
   // The client's own view: everything it queues is tagged with it.
   std::unique_ptr<RunLoop> loopFor(ClientId client);
@@ -97,6 +113,14 @@ class SimRunLoop {
     RunLoop::Work work;
     std::shared_ptr<TimerState> timer;
   };
+  struct Waiting {
+    std::string reason;
+  };
+  struct Parked {
+    std::string reason;
+    ClientId client;
+    RunLoop::Work work;
+  };
   void push(Entry entry);
   // Runs the first task due at or before `limit`; false when there is none.
   bool runNext(double limit);
@@ -104,6 +128,8 @@ class SimRunLoop {
 
   SimClocks& clocks_;
   std::vector<Entry> queue_;  // a heap, earliest first
+  std::vector<Parked> parked_;
+  bool inBackground_ = false;
   std::vector<std::weak_ptr<TimerState>> timers_;
   std::vector<std::shared_ptr<SimRunLoopSource>> sources_;
   std::vector<ClientId> ended_;
