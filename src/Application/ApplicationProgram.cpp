@@ -80,11 +80,12 @@ bool startsAgainAfter(const Scenario& scenario, std::size_t index) {
 class Pacer {
  public:
   Pacer(const SimClocks& clocks, double factor) : clocks_(clocks), factor_(factor) {}
-  void operator()(double awake) {
+  double operator()(double awake) {
     if (!anchor_) anchor_ = Anchor{std::chrono::steady_clock::now(), clocks_.awake()};
     const std::chrono::duration<double> due((awake - anchor_->awake) / factor_);
     std::this_thread::sleep_until(anchor_->real +
                                   std::chrono::duration_cast<std::chrono::nanoseconds>(due));
+    return awake;
   }
 
  private:
@@ -137,7 +138,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::optional<Pacer> pacer;
   if (options->pace) {
     pacer.emplace(desktop.clocks(), *options->pace);
-    desktop.clocks().setPacer([&pacer](double awake) { (*pacer)(awake); });
+    desktop.clocks().setPacer([&pacer](double awake) { return (*pacer)(awake); });
   }
   int failures = 0;
   bool ran = true;

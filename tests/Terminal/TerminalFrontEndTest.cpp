@@ -101,7 +101,7 @@ TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
                                .bounds = {0, 16, 640, 200},
                                .title = "Evil\x1b]0;owned\x07\ttitle"});
   TerminalScreen screen(desktop, app);
-  screen.setMenuBar({.menus = {"Palewick", "Edit"}, .statusItem = "12m left"});
+  screen.setMenuBar({.menus = {"Palewick", "Edit"}, .statusItem = "12m left", .open = {}});
   screen.setHelpLine("Tab focus");
   GrayLeftHalf gray;
   screen.setDesktopPicture(&gray);

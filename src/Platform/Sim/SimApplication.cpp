@@ -238,10 +238,24 @@ bool SimApplication::performMenuKey(const ui::KeyAction& key) {
       menus_.moveUp();
       break;
     case Verb::moveRight:
-      menus_.enterSubmenu();
+      if (!menus_.enterSubmenu()) {
+        if (const auto index = openMainMenuIndex()) {
+          const auto count = mainMenu_->items().size();
+          for (std::size_t step = 1; step < count; ++step) {
+            if (openMainMenu((*index + step) % count)) break;
+          }
+        }
+      }
       break;
     case Verb::moveLeft:
-      menus_.leaveSubmenu();
+      if (!menus_.leaveSubmenu()) {
+        if (const auto index = openMainMenuIndex()) {
+          const auto count = mainMenu_->items().size();
+          for (std::size_t step = 1; step < count; ++step) {
+            if (openMainMenu((*index + count - step) % count)) break;
+          }
+        }
+      }
       break;
     case Verb::submit:
     case Verb::press:
@@ -259,6 +273,29 @@ bool SimApplication::performKeyEquivalent(std::string_view key) {
   const auto chain = responderChain();
   const auto item = mainMenu_->itemForKeyEquivalent(key, chain);
   return item && item->sendAction(chain);
+}
+
+}  // namespace palewick
+
+namespace palewick {
+
+bool SimApplication::openMainMenu(std::size_t index) {
+  if (terminated_ || !isActive() || !mainMenu_ || index >= mainMenu_->items().size()) return false;
+  const auto menu = mainMenu_->items()[index]->submenu();
+  if (!menu) return false;
+  menus_.open(menu);
+  note("main menu \"" + mainMenu_->items()[index]->title() + "\" opened");
+  return true;
+}
+
+std::optional<std::size_t> SimApplication::openMainMenuIndex() const {
+  if (!menus_.isOpen() || !mainMenu_) return std::nullopt;
+  const auto& first = menus_.levels().front().menu;
+  const auto& items = mainMenu_->items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i]->submenu() && items[i]->submenu() == first) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace palewick

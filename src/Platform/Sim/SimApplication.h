@@ -69,17 +69,26 @@ class SimApplication final : public ui::Application {
   bool respondsTo(std::string_view action) const override { return action == "terminate:"; }
   void perform(std::string_view action, ui::MenuItem* sender) override;
 
-  // Menus as the person works them: the one open now (a status item's, at most one at a time).
+  // Menus as the person works them: the one open now (a status item's or one of the main
+  // menu's, at most one at a time).
   ui::MenuTracking& menus() { return menus_; }
   // A click on the status item (the first when several): its menu opens; false without one.
   bool openStatusMenu(std::size_t index = 0);
+  // A click on the title of the main menu's item `index` in the menu bar, which shows the main
+  // menu while the application is active: that item's submenu opens. False when the
+  // application is not active, has no main menu or the item no submenu.
+  bool openMainMenu(std::size_t index = 0);
+  // The main menu's item whose submenu is open now (at the first level); none when no menu of
+  // the menu bar is open.
+  std::optional<std::size_t> openMainMenuIndex() const;
   // Command-`key` ("q", "Z"): the open menu first, else the main menu while the application
   // is active; false when no enabled item has it.
   bool performKeyEquivalent(std::string_view key);
   // A key while a menu is open goes to it (arrows move, right and left open and leave a
   // submenu, Return or Space chooses, Escape closes, Command keys are its key equivalents) and
-  // is taken. False when no menu is open: the key goes to the key window, and a Command key it
-  // does not take to performKeyEquivalent.
+  // is taken; in a menu of the menu bar, right and left where there is no submenu to open or
+  // leave open the next or previous menu of the bar. False when no menu is open: the key goes to
+  // the key window, and a Command key it does not take to performKeyEquivalent.
   bool performMenuKey(const ui::KeyAction& key);
 
   // Runs `work` as a task of the copy's main thread, as the system runs what a person does

@@ -36,6 +36,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/AppleEvents.h"
 #include "Platform/Sim/DesktopComponent.h"
@@ -113,6 +114,8 @@ class SimBrowsers final : public DesktopComponent {
   void setPermission(const std::string& bundleID, Permission permission);
   Permission permission(std::string_view bundleID) const;
   bool isPromptShowing(std::string_view bundleID) const { return prompts_.contains(bundleID); }
+  // The browsers whose prompt shows now, by bundle identifier in order.
+  std::vector<std::string> promptsShowing() const { return {prompts_.begin(), prompts_.end()}; }
   // The user answers the prompt for `bundleID`. Throws std::invalid_argument when none shows.
   void answerPrompt(const std::string& bundleID, bool allow);
 

@@ -1,5 +1,7 @@
 #include "Platform/Sim/SimClocks.h"
 
+#include <algorithm>
+
 namespace palewick {
 
 SimClocks::SimClocks() : calendar_(Calendar::make("UTC", "en_US_POSIX")) {}
@@ -18,10 +20,15 @@ void SimClocks::start(Date wall, double uptime, const std::string& zone) {
 }
 
 void SimClocks::runUntil(double awake) {
-  if (awake <= awake_) return;
-  if (pacer_) pacer_(awake);
+  while (awake_ < awake) moveToward(awake);
+}
+
+double SimClocks::moveToward(double awake) {
+  if (awake <= awake_) return awake_;
+  if (pacer_) awake = std::clamp(pacer_(awake), awake_, awake);
   wall_ += awake - awake_;
   awake_ = awake;
+  return awake_;
 }
 
 void SimClocks::reboot() {

@@ -38,8 +38,12 @@ class SimClocks final : public Clock, public CalendarSource {
   // for a zone ICU does not know.
   void start(Date wall, double uptime, const std::string& zone);
 
-  // Moves both clocks forward to awake time `awake` (never backwards).
+  // Moves both clocks forward to awake time `awake` (never backwards), in as many paced moves as
+  // the pacer takes.
   void runUntil(double awake);
+  // One move toward awake time `awake`: the pacer may stop it short (a person acted meanwhile,
+  // and the run loop should look at its queue again). Answers the awake time reached.
+  double moveToward(double awake);
   void advance(double seconds) { runUntil(awake_ + seconds); }
 
   // The machine restarts now: the boot time becomes the wall time and uptime starts again at 0.
@@ -54,8 +58,9 @@ class SimClocks final : public Clock, public CalendarSource {
   void setBootTimeAvailable(bool available) { bootTimeAvailable_ = available; }
 
   // Called with the awake time the clocks are about to move to, each time they move forward,
-  // before they move: a program showing the world in real time waits there. Absent: none.
-  using Pacer = std::function<void(double awake)>;
+  // before they move: a program showing the world in real time waits there. It answers how far
+  // they move now: `awake`, or less when it stops the move short (never backwards). Absent: none.
+  using Pacer = std::function<double(double awake)>;
   void setPacer(Pacer pacer) { pacer_ = std::move(pacer); }
 
  private:

@@ -130,11 +130,20 @@ std::unique_ptr<RunLoop> SimRunLoop::loopFor(ClientId client) {
 bool SimRunLoop::runNext(double limit) {
   const auto order = [](const Entry& a, const Entry& b) { return later(a, b); };
   while (!queue_.empty() && queue_.front().due <= limit) {
+    if (queue_.front().timer && !queue_.front().timer->valid) {
+      std::pop_heap(queue_.begin(), queue_.end(), order);
+      queue_.pop_back();
+      continue;
+    }
+    // The clocks move to the task's due time first (overdue work leaves them where they are);
+    // a paced move may stop short, after which the queue is looked at again.
+    if (queue_.front().due > clocks_.awake()) {
+      clocks_.moveToward(queue_.front().due);
+      continue;
+    }
     std::pop_heap(queue_.begin(), queue_.end(), order);
     Entry entry = std::move(queue_.back());
     queue_.pop_back();
-    if (entry.timer && !entry.timer->valid) continue;
-    clocks_.runUntil(entry.due);  // overdue work leaves the clocks where they are
     run(entry);
     return true;
   }
@@ -174,9 +183,12 @@ void SimRunLoop::run(Entry& entry) {
 
 void SimRunLoop::advance(double seconds) {
   const double target = clocks_.awake() + std::max(seconds, 0.0);
-  while (runNext(std::max(target, clocks_.awake()))) {
+  for (;;) {
+    while (runNext(std::max(target, clocks_.awake()))) {
+    }
+    if (clocks_.awake() >= target) break;
+    clocks_.moveToward(target);
   }
-  clocks_.runUntil(target);
 }
 
 void SimRunLoop::settle() {

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
+#include "Platform/Sim/SimAccessibility.h"
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/UI/KeyDispatch.h"
 
 namespace palewick {
@@ -49,13 +53,62 @@ struct TerminalFrontEnd::RunningModal {
   std::string title;
   std::optional<ui::ModalResponse> result;
   ui::ModalResponse cancelResponse = ui::ModalResponses::cancel;
+
+  // An alert's layout: the message, the informative text, the buttons in a row (the first the
+  // default one); each button ends the modal with its response from alertFirstButtonReturn.
+  void dialog(const std::string& message, const std::string& informative,
+              const std::vector<std::string>& buttons) {
+    std::vector<ui::View> row;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const auto response =
+          ui::ModalResponses::alertFirstButtonReturn + static_cast<ui::ModalResponse>(i);
+      auto b = ui::button(buttons[i], [this, response] { result = response; });
+      if (i == 0) b = std::move(b).keyboardShortcutDefaultAction();
+      row.push_back(std::move(b));
+    }
+    auto shared = std::make_shared<std::vector<ui::View>>(std::move(row));
+    view = std::make_unique<ui::HostingView>(
+        [message, informative, shared] {
+          using namespace ui;
+          return vstack(HorizontalAlignment::leading, 16,
+                        {text(message).bold(), text(informative),
+                         hstack(VerticalAlignment::center, 16, *shared)})
+              .padding(EdgeInsets{0, 16, 0, 16})
+              .frame(Frame{.width = 320});
+        },
+        ui::MainQueue{});
+  }
+
+  void prepare() {
+    view->redraw();
+    contentSize = view->fittingSize({});
+    view->layout(contentSize);
+    view->focusNext();
+  }
+
+  // One key; false when nothing took it.
+  bool handle(const ui::KeyAction& key) {
+    view->layout(contentSize);
+    if (key.verb == ui::KeyAction::Verb::cancel) {
+      result = cancelResponse;
+      return true;
+    }
+    const bool done = ui::KeyDispatch::perform(*view, contentSize, key);
+    view->redraw();
+    return done;
+  }
 };
 
-TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication& application, std::FILE* out,
+struct TerminalFrontEnd::ShownPrompt {
+  Prompt prompt;
+  RunningModal modal;
+};
+
+TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication* application, std::FILE* out,
                                    std::FILE* in, const char* type)
     : desktop_(desktop),
-      application_(application),
-      screen_(desktop, application),
+      application_(nullptr),
+      screen_(desktop, nullptr),
       curses_(std::make_unique<Curses>()) {
   curses_->screen = newterm(type, out, in);
   if (!curses_->screen) throw std::runtime_error("the terminal cannot be used");
@@ -83,14 +136,16 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication& applicat
     init_pair(accentPair, COLOR_CYAN, -1);
     init_pair(destructivePair, COLOR_RED, -1);
   }
-  application_.setModalRunner(
-      [this](const ui::Alert* alert, ui::OpenPanel* panel) { return runModal(alert, panel); });
-  realStart_ = realSeconds();
-  uptimeStart_ = desktop_.clocks().uptime();
+  setApplication(application);
+  if (const auto* accessibility = desktop_.find<SimAccessibility>()) {
+    accessibilityPromptsSeen_ = accessibility->prompts();
+  }
+  anchor();
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-  application_.setModalRunner(nullptr);
+  paceAdvances(false);
+  setApplication(nullptr);
   set_term(curses_->screen);
   endwin();
   delscreen(curses_->screen);
@@ -99,22 +154,70 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 int TerminalFrontEnd::columns() const { return COLS; }
 int TerminalFrontEnd::rows() const { return LINES; }
 
+void TerminalFrontEnd::setApplication(SimApplication* application) {
+  if (application_ == application) return;
+  if (application_) application_->setModalRunner(nullptr);
+  application_ = application;
+  screen_.setApplication(application);
+  if (application_) {
+    application_->setModalRunner(
+        [this](const ui::Alert* alert, ui::OpenPanel* panel) { return runModal(alert, panel); });
+  }
+}
+
 void TerminalFrontEnd::addCommand(std::string key, std::string title,
                                   std::function<void()> action) {
   if (!commands_.contains(key)) commandOrder_.push_back(key);
   commands_[key] = {std::move(title), std::move(action)};
 }
 
+void TerminalFrontEnd::setPace(double factor) {
+  anchor();
+  pace_ = std::clamp(factor, 1.0 / 64, 1e6);
+}
+
+void TerminalFrontEnd::paceAdvances(bool on) {
+  if (on == pacesAdvances_) return;
+  pacesAdvances_ = on;
+  if (on) {
+    desktop_.clocks().setPacer([this](double awake) { return paced(awake); });
+  } else {
+    desktop_.clocks().setPacer(nullptr);
+  }
+}
+
+void TerminalFrontEnd::anchor() {
+  realAnchor_ = realSeconds();
+  awakeAnchor_ = desktop_.clocks().awake();
+}
+
+double TerminalFrontEnd::realFor(double awake) const {
+  return realAnchor_ + (awake - awakeAnchor_) / pace_;
+}
+
+double TerminalFrontEnd::awakeFor(double real) const {
+  return awakeAnchor_ + (real - realAnchor_) * pace_;
+}
+
 std::string TerminalFrontEnd::helpLine() const {
-  if (modal_) return "Tab focus  Space press  Return default  Esc cancel";
-  if (application_.menus().isOpen()) {
+  if (!prompts_.empty() || modal_) return "Tab focus  Space press  Return default  Esc cancel";
+  if (application_ && application_->menus().isOpen()) {
+    if (application_->openMainMenuIndex()) {
+      return "Up/Down move  Right/Left submenu or next menu  Return choose  Esc close";
+    }
     return "Up/Down move  Right/Left submenu  Return choose  Esc close";
   }
   // The commands first: a narrow terminal cuts the line at its end.
   std::string line;
   for (const auto& key : commandOrder_) line += "Alt-" + key + " " + commands_.at(key).title + "  ";
-  if (openMenuBar_) line += "F10 menus  ";
-  if (!application_.statusBar().items().empty()) line += "F9 status menu  ";
+  const bool mainMenu = application_ && application_->mainMenu() && application_->isActive();
+  if (mainMenu || openMenuBar_) line += "F10 menus  ";
+  if (application_ && !application_->statusBar().items().empty()) line += "F9 status menu  ";
+  if (pacesAdvances_ || pace_ != 1) {
+    std::ostringstream pace;
+    pace << pace_;
+    line += "F7/F8 slower/faster (x" + pace.str() + ")  ";
+  }
   return line +
          "Tab/S-Tab focus  Space press  Return submit  Esc cancel  Arrows step  PgUp/PgDn scroll";
 }
@@ -140,23 +243,53 @@ void TerminalFrontEnd::writeCell(int x, int y, const TerminalScreen::Frame& fram
   mvwadd_wch(stdscr, y, x, &c);
 }
 
+void TerminalFrontEnd::updateMenuBar() {
+  MenuBar bar = screen_.menuBar();
+  bar.open.reset();
+  bar.statusItem.clear();
+  const bool live = application_ && !application_->isTerminated();
+  if (live) {
+    if (const auto& items = application_->statusBar().items(); !items.empty()) {
+      // The status item's button: its image as a token with its description, or an empty
+      // button without one.
+      const auto& button = items.front()->button();
+      bar.statusItem =
+          button.image ? "[" + button.image->accessibilityDescription + "]" : std::string("[ ]");
+    }
+  }
+  const auto menu = live ? application_->mainMenu() : nullptr;
+  if (menu) {
+    if (!hostMenus_) hostMenus_ = bar.menus;
+    bar.menus.clear();
+    if (application_->isActive()) {
+      // The main menu's titles; the first is the application's menu.
+      for (const auto& item : menu->items()) bar.menus.push_back(item->title());
+      bar.open = application_->openMainMenuIndex();
+    } else if (const auto front = desktop_.workspace().frontmostApplication()) {
+      // Another application's menus: only its name.
+      bar.menus.push_back(front->localizedName().value_or(""));
+    }
+  } else if (hostMenus_) {
+    bar.menus = *hostMenus_;
+  }
+  screen_.setMenuBar(std::move(bar));
+}
+
 std::size_t TerminalFrontEnd::draw() {
   set_term(curses_->screen);
   screen_.setHelpLine(helpLine());
-  if (const auto& items = application_.statusBar().items(); !items.empty()) {
-    // The status item's button: its image as a token with its description, or an empty
-    // button without one.
-    const auto& button = items.front()->button();
-    MenuBar bar = screen_.menuBar();
-    bar.statusItem =
-        button.image ? "[" + button.image->accessibilityDescription + "]" : std::string("[ ]");
-    screen_.setMenuBar(std::move(bar));
-  }
-  screen_.setOpenMenus(&application_.menus());
+  updateMenuBar();
+  screen_.setOpenMenus(application_ ? &application_->menus() : nullptr);
   if (modal_) {
     screen_.setModal(TerminalScreen::Modal{modal_->view.get(), modal_->contentSize, modal_->title});
   } else {
     screen_.setModal(std::nullopt);
+  }
+  if (!prompts_.empty()) {
+    const auto& modal = prompts_.front()->modal;
+    screen_.setSystemModal(TerminalScreen::Modal{modal.view.get(), modal.contentSize, modal.title});
+  } else {
+    screen_.setSystemModal(std::nullopt);
   }
   auto frame = screen_.compose(COLS, LINES);
   const bool same = shown_ && shown_->cells.columns() == frame.cells.columns() &&
@@ -205,14 +338,84 @@ std::vector<ui::KeyPress> TerminalFrontEnd::readKeys(int timeoutMilliseconds) {
 }
 
 void TerminalFrontEnd::settle() {
-  // The world's uptime follows the real clock from the front end's start.
-  const double target = uptimeStart_ + (realSeconds() - realStart_);
-  const double now = desktop_.clocks().uptime();
+  const double now = desktop_.clocks().awake();
+  // The world's clocks ahead of the real clock (started anew): time goes on from where they are.
+  if (realFor(now) > realSeconds() + 0.5) anchor();
+  const double target = awakeFor(realSeconds());
+  // The front end's own move waits for nothing.
+  const bool saved = std::exchange(pacing_, true);
   if (target > now) {
     desktop_.advance(target - now);
   } else {
     desktop_.settle();
   }
+  pacing_ = saved;
+}
+
+double TerminalFrontEnd::paced(double awake) {
+  if (pacing_ || stopped_ || inputEnded_ || personQuit_) return awake;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{pacing_};
+  pacing_ = true;
+  // While a task runs (a blocking call) the main thread takes no keys.
+  const bool mainThreadFree = !desktop_.runLoop().isRunning();
+  const double from = desktop_.clocks().awake();
+  // Far behind the real clock (a modal, a slow step) or ahead of it (clocks started anew): the
+  // world goes on from here rather than rushing or waiting.
+  const double lag = realSeconds() - realFor(from);
+  if (lag > 1 || lag < -0.5) anchor();
+  for (;;) {
+    if (mainThreadFree && !pending_.empty()) {
+      handlePending();
+      return desktop_.clocks().awake();
+    }
+    const double wait = realFor(awake) - realSeconds();
+    if (wait <= 0.001) return awake;
+    updatePrompts();
+    draw();
+    if (idle_) idle_();
+    const auto keys = readKeys(std::clamp(static_cast<int>(std::ceil(wait * 1000)), 1, 500));
+    if (stopped_ || inputEnded_) return awake;
+    if (keys.empty()) continue;
+    pending_.insert(pending_.end(), keys.begin(), keys.end());
+    if (!mainThreadFree) continue;
+    // The keys came now: the world moves to this moment, then they are carried out.
+    desktop_.clocks().runUntil(std::clamp(awakeFor(realSeconds()), from, awake));
+    handlePending();
+    return desktop_.clocks().awake();
+  }
+}
+
+void TerminalFrontEnd::handlePending() {
+  const auto keys = std::exchange(pending_, {});
+  for (const auto& action : ui::KeyMap::decode(keys)) handle(action);
+}
+
+bool TerminalFrontEnd::takeMenuKey(const ui::KeyAction& key) {
+  using Verb = ui::KeyAction::Verb;
+  auto& app = *application_;
+  // What the person does to the menus runs on the copy's main thread.
+  if (app.menus().isOpen()) {
+    app.onMainThread([&] { app.performMenuKey(key); });
+    return true;
+  }
+  if (key.verb == Verb::openStatusMenu) {
+    bool opened = false;
+    app.onMainThread([&] { opened = app.openStatusMenu(); });
+    return opened;
+  }
+  if (key.verb == Verb::openMenuBar && app.mainMenu() && app.isActive()) {
+    bool opened = false;
+    app.onMainThread([&] {
+      for (std::size_t i = 0; !opened && i < app.mainMenu()->items().size(); ++i) {
+        opened = app.openMainMenu(i);
+      }
+    });
+    return opened;
+  }
+  return false;
 }
 
 bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
@@ -221,27 +424,28 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     shown_.reset();
     return true;
   }
-  if (modal_) {
-    auto& view = *modal_->view;
-    view.layout(modal_->contentSize);
-    if (key.verb == Verb::cancel) {
-      modal_->result = modal_->cancelResponse;
-      return true;
-    }
-    const bool done = ui::KeyDispatch::perform(view, modal_->contentSize, key);
-    view.redraw();
-    return done;
-  }
-  // What the person does to the menus runs on the copy's main thread.
-  if (application_.menus().isOpen()) {
-    application_.onMainThread([&] { application_.performMenuKey(key); });
+  if (key.verb == Verb::faster || key.verb == Verb::slower) {
+    setPace(key.verb == Verb::faster ? pace_ * 2 : pace_ / 2);
     return true;
   }
-  if (key.verb == Verb::openStatusMenu) {
-    bool opened = false;
-    application_.onMainThread([&] { opened = application_.openStatusMenu(); });
-    return opened;
+  if (!prompts_.empty()) {
+    auto& modal = prompts_.front()->modal;
+    const bool done = modal.handle(key);
+    if (modal.result) answerPrompt(*modal.result == ui::ModalResponses::alertFirstButtonReturn);
+    return done;
   }
+  if (modal_) return modal_->handle(key);
+  const bool live = application_ && !application_->isTerminated();
+  struct QuitCheck {
+    TerminalFrontEnd& front;
+    bool live;
+    ~QuitCheck() {
+      if (live && front.application_ && front.application_->isTerminated()) {
+        front.personQuit_ = true;
+      }
+    }
+  } quitCheck{*this, live};
+  if (live && takeMenuKey(key)) return true;
   if (key.verb == Verb::command) {
     const auto it = commands_.find(key.text);
     if (it != commands_.end()) {
@@ -253,24 +457,30 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     openMenuBar_();
     return true;
   }
-  if (auto* window = dynamic_cast<SimWindow*>(application_.keyWindow())) {
+  if (!live) return false;
+  if (auto* window = dynamic_cast<SimWindow*>(application_->keyWindow())) {
     window->contentView().layout(window->contentSize());
     if (ui::KeyDispatch::perform(window->contentView(), window->contentSize(), key)) return true;
   }
   if (key.verb != Verb::command) return false;
   bool taken = false;
-  application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
+  application_->onMainThread([&] { taken = application_->performKeyEquivalent(key.text); });
   return taken;
 }
 
 void TerminalFrontEnd::turn(std::optional<int> limit) {
   settle();
+  updatePrompts();
   draw();
+  if (!pending_.empty()) {
+    handlePending();
+    return;
+  }
   const auto due = desktop_.runLoop().nextDue();
-  if (!due && idle_) idle_();
+  if (idle_) idle_();
   int timeout = -1;  // nothing due: sleep until a key comes
   if (due) {
-    const double wait = *due - desktop_.clocks().uptime();
+    const double wait = (*due - desktop_.clocks().awake()) / pace_;
     timeout = static_cast<int>(std::ceil(std::max(0.0, wait) * 1000));
   }
   if (limit && (timeout < 0 || timeout > *limit)) timeout = *limit;
@@ -280,8 +490,85 @@ void TerminalFrontEnd::turn(std::optional<int> limit) {
 
 void TerminalFrontEnd::run() {
   stopped_ = false;
-  while (!stopped_ && !inputEnded_ && !application_.isTerminated()) turn(std::nullopt);
+  while (!stopped_ && !inputEnded_ && application_ && !application_->isTerminated()) {
+    turn(std::nullopt);
+  }
   settle();
+}
+
+std::vector<TerminalFrontEnd::Prompt> TerminalFrontEnd::prompts() const {
+  std::vector<Prompt> list;
+  for (const auto& shown : prompts_) list.push_back(shown->prompt);
+  return list;
+}
+
+void TerminalFrontEnd::updatePrompts() {
+  const std::string asking =
+      application_ && application_->client().process()
+          ? application_->client().process()->localizedName().value_or("Palewick")
+          : std::string("Palewick");
+  const auto add = [this](Prompt prompt, const std::string& message, const std::string& informative,
+                          std::vector<std::string> buttons) {
+    auto shown = std::make_unique<ShownPrompt>();
+    shown->prompt = std::move(prompt);
+    shown->modal.dialog(message, informative, buttons);
+    shown->modal.cancelResponse = ui::ModalResponses::alertFirstButtonReturn + 1;
+    shown->modal.prepare();
+    prompts_.push_back(std::move(shown));
+  };
+  if (auto* browsers = desktop_.find<SimBrowsers>()) {
+    const auto showing = browsers->promptsShowing();
+    // A prompt answered meanwhile (by a scenario) goes.
+    std::erase_if(prompts_, [&](const auto& shown) {
+      return shown->prompt.kind == Prompt::Kind::automation &&
+             std::ranges::find(showing, shown->prompt.bundleID) == showing.end();
+    });
+    for (const auto& bundleID : showing) {
+      if (std::ranges::any_of(
+              prompts_, [&](const auto& shown) { return shown->prompt.bundleID == bundleID; })) {
+        continue;
+      }
+      std::string name = bundleID;
+      for (const auto& app : desktop_.workspace().runningApplications(bundleID)) {
+        if (const auto localized = app->localizedName()) name = *localized;
+      }
+      add({Prompt::Kind::automation, bundleID},
+          "\u201C" + asking + "\u201D wants to control \u201C" + name + "\u201D.",
+          "Allowing it gives access to the documents and data in \u201C" + name +
+              "\u201D and lets it act within that app.",
+          {"Allow", "Don\u2019t Allow"});
+    }
+  }
+  if (auto* accessibility = desktop_.find<SimAccessibility>()) {
+    const bool asked = accessibility->prompts() > accessibilityPromptsSeen_;
+    accessibilityPromptsSeen_ = accessibility->prompts();
+    const auto isAccessibility = [](const auto& shown) {
+      return shown->prompt.kind == Prompt::Kind::accessibility;
+    };
+    if (accessibility->isTrusted()) {
+      std::erase_if(prompts_, isAccessibility);
+    } else if (asked && std::ranges::none_of(prompts_, isAccessibility)) {
+      add({Prompt::Kind::accessibility, ""},
+          "\u201C" + asking + "\u201D wants to control this computer using accessibility features.",
+          "Allowing it turns its switch on under Privacy & Security, Accessibility in the "
+          "system's settings.",
+          {"Allow", "Deny"});
+    }
+  }
+}
+
+void TerminalFrontEnd::answerPrompt(bool allow) {
+  if (prompts_.empty()) return;
+  const Prompt prompt = prompts_.front()->prompt;
+  prompts_.erase(prompts_.begin());
+  if (prompt.kind == Prompt::Kind::automation) {
+    auto* browsers = desktop_.find<SimBrowsers>();
+    if (browsers && browsers->isPromptShowing(prompt.bundleID)) {
+      browsers->answerPrompt(prompt.bundleID, allow);
+    }
+  } else if (allow) {
+    if (auto* accessibility = desktop_.find<SimAccessibility>()) accessibility->setTrusted(true);
+  }
 }
 
 ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPanel* panel) {
@@ -289,28 +576,14 @@ ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPan
   auto path = std::make_shared<std::string>();
   if (alert) {
     const auto buttons = alert->shownButtons();
-    std::vector<ui::View> row;
+    modal.dialog(alert->messageText, alert->informativeText, buttons);
     for (size_t i = 0; i < buttons.size(); ++i) {
-      const auto response =
-          ui::ModalResponses::alertFirstButtonReturn + static_cast<ui::ModalResponse>(i);
-      auto b = ui::button(buttons[i], [&modal, response] { modal.result = response; });
-      if (i == 0) b = std::move(b).keyboardShortcutDefaultAction();
-      row.push_back(std::move(b));
-      if (buttons[i] == "Cancel") modal.cancelResponse = response;
+      if (buttons[i] == "Cancel") {
+        modal.cancelResponse =
+            ui::ModalResponses::alertFirstButtonReturn + static_cast<ui::ModalResponse>(i);
+      }
     }
     if (buttons.size() == 1) modal.cancelResponse = ui::ModalResponses::alertFirstButtonReturn;
-    const std::string message = alert->messageText, informative = alert->informativeText;
-    auto shared = std::make_shared<std::vector<ui::View>>(std::move(row));
-    modal.view = std::make_unique<ui::HostingView>(
-        [message, informative, shared] {
-          using namespace ui;
-          return vstack(HorizontalAlignment::leading, 16,
-                        {text(message).bold(), text(informative),
-                         hstack(VerticalAlignment::center, 16, *shared)})
-              .padding(EdgeInsets{0, 16, 0, 16})
-              .frame(Frame{.width = 320});
-        },
-        ui::MainQueue{});
     modal.title = "";
   } else {
     const auto* files = &desktop_.files();
@@ -341,12 +614,11 @@ ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPan
         ui::MainQueue{});
     modal.title = "Open";
   }
-  modal.view->redraw();
-  modal.contentSize = modal.view->fittingSize({});
-  modal.view->layout(modal.contentSize);
-  modal.view->focusNext();
+  modal.prepare();
   RunningModal* outer = modal_;
   modal_ = &modal;
+  // Keys typed before the modal opened go to it first.
+  handlePending();
   while (!modal.result && !stopped_ && !inputEnded_) {
     draw();
     const auto keys = readKeys(-1);
@@ -356,6 +628,8 @@ ui::ModalResponse TerminalFrontEnd::runModal(const ui::Alert* alert, ui::OpenPan
     }
   }
   modal_ = outer;
+  // The main thread stood still meanwhile: time goes on from here.
+  anchor();
   const auto result = modal.result.value_or(modal.cancelResponse);
   if (panel && result == ui::ModalResponses::ok) panel->url = std::filesystem::path(*path);
   return result;

@@ -89,7 +89,7 @@ void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& wi
   }
 }
 
-void TerminalScreen::drawMenus(Frame& frame, int right) {
+void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left) {
   if (!menus_ || !menus_->isOpen()) return;
   const int columns = frame.cells.columns(), rows = frame.cells.rows();
   const ui::CellClip clip{0, 1, columns, rows - 1};
@@ -105,7 +105,10 @@ void TerminalScreen::drawMenus(Frame& frame, int right) {
     }
     const int inner = 2 + titles + (keys > 0 ? 2 + keys : 0) + 1;
     const int width = inner + 2, height = static_cast<int>(items.size()) + 2;
-    const int x0 = std::max(0, right - width);
+    // Hanging from the left (a menu of the menu bar), each submenu to the right of its parent;
+    // else from the right, each to the left.
+    const int x0 =
+        left ? std::max(0, std::min(*left, columns - width)) : std::max(0, right - width);
     const int y0 = std::min(top, std::max(1, rows - 1 - height));
     ui::CellAttributes border;
     border.chrome = true;
@@ -144,8 +147,23 @@ void TerminalScreen::drawMenus(Frame& frame, int right) {
       }
     }
     right = x0;
+    if (left) left = x0 + width;
     top = highlightedRow;
   }
+}
+
+void TerminalScreen::drawModal(Frame& frame, const Modal& modal) {
+  const int columns = frame.cells.columns(), rows = frame.cells.rows();
+  const ui::CellClip desk{0, 1, columns, rows - 1};
+  auto& view = *modal.view;
+  const ui::WindowChrome chrome{.title = modal.title,
+                                .closable = false,
+                                .zoomable = false,
+                                .zoomEnabled = false,
+                                .isKey = true};
+  const auto grid = view.render(chrome, modal.contentSize);
+  place(frame, grid, std::max(0, (columns - grid.columns()) / 2),
+        std::max(1, (rows - grid.rows()) / 3), desk);
 }
 
 TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
@@ -155,15 +173,15 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   frame.colors.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), plain);
   if (picture_) picture_->prepare();
   const auto& server = desktop_.windowServer();
-  const std::int32_t own = application_.client().pid();
+  const std::int32_t own = application_ ? application_->client().pid() : 0;
   const ui::CellClip desk{0, 1, columns, rows - 1};
 
   const auto& windows = server.windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     const auto& window = *it;
     if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0) continue;
-    if (window.ownerPID == own) {
-      if (auto* ours = application_.window(window.number)) {
+    if (application_ && window.ownerPID == own) {
+      if (auto* ours = application_->window(window.number)) {
         place(frame, ours->render(), column(window.bounds.minX()), row(window.bounds.minY()), desk);
       }
     } else if (window.layer < SimWindowServer::mainMenuLayer) {
@@ -171,19 +189,23 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     }
   }
 
-  if (modal_ && modal_->view) {
-    auto& view = *modal_->view;
-    const ui::WindowChrome chrome{.title = modal_->title,
-                                  .closable = false,
-                                  .zoomable = false,
-                                  .zoomEnabled = false,
-                                  .isKey = true};
-    const auto grid = view.render(chrome, modal_->contentSize);
-    place(frame, grid, std::max(0, (columns - grid.columns()) / 2),
-          std::max(1, (rows - grid.rows()) / 3), desk);
-  }
+  if (modal_ && modal_->view) drawModal(frame, *modal_);
+  if (systemModal_ && systemModal_->view) drawModal(frame, *systemModal_);
 
-  drawMenus(frame, columns);
+  // The menu bar: where each title starts.
+  std::vector<int> titleColumns;
+  {
+    int x = 1;
+    for (const auto& title : menuBar_.menus) {
+      titleColumns.push_back(x);
+      x += ui::UnicodeText::width(title) + 2;
+    }
+  }
+  std::optional<int> left;
+  if (menuBar_.open && *menuBar_.open < titleColumns.size()) {
+    left = titleColumns[*menuBar_.open] - 1;
+  }
+  drawMenus(frame, columns, left);
 
   // The menu bar.
   ui::CellAttributes bar;
@@ -194,6 +216,8 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   for (size_t i = 0; i < menuBar_.menus.size(); ++i) {
     ui::CellAttributes menu = bar;
     menu.bold = i == 0;
+    // An open title shows the other way round, as the menu hanging from it.
+    menu.reverse = menuBar_.open != i;
     x = frame.cells.write(x, 0, menuBar_.menus[i], menu, top) + 2;
   }
   if (!menuBar_.statusItem.empty()) {

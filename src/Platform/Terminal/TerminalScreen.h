@@ -6,11 +6,13 @@
 // titles, in their application's color or gray where the desktop picture grays them; our own
 // windows drawn by the text renderer), the modal being run on top, and the help line on the
 // bottom row. A cell stands for 8 by 16 points of the primary screen, whose origin is the top
-// left cell; the menu bar is its first row. An open menu hangs from the menu bar at the right,
-// below the status item. Pure composition: no terminal; main thread.
+// left cell; the menu bar is its first row. An open menu hangs from the menu bar: the status
+// menu at the right, below the status item (submenus to its left), a menu of the main menu below
+// its title (submenus to its right). Pure composition: no terminal; main thread.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,11 @@ class DesktopPicture {
 };
 
 // The menu bar's contents; the menus come with the main menu, the status item with the status
-// menu.
+// menu. `open`: the menu whose title shows as open (its menu hangs below it).
 struct MenuBar {
   std::vector<std::string> menus{"Palewick"};
   std::string statusItem;
+  std::optional<std::size_t> open;
 };
 
 class TerminalScreen {
@@ -59,8 +62,14 @@ class TerminalScreen {
     std::string title;
   };
 
-  TerminalScreen(SimDesktop& desktop, SimApplication& application)
+  // `application`: the copy whose windows are drawn by the text renderer; null: none.
+  TerminalScreen(SimDesktop& desktop, SimApplication* application)
       : desktop_(desktop), application_(application) {}
+
+  TerminalScreen(SimDesktop& desktop, SimApplication& application)
+      : TerminalScreen(desktop, &application) {}
+
+  void setApplication(SimApplication* application) { application_ = application; }
 
   void setMenuBar(MenuBar bar) { menuBar_ = std::move(bar); }
   const MenuBar& menuBar() const { return menuBar_; }
@@ -68,8 +77,10 @@ class TerminalScreen {
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   void setHelpLine(std::string help) { help_ = std::move(help); }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
-  // The open menus, drawn below the status item (submenus to their left); null: none.
+  // The open menus, drawn below the status item or the menu bar's open title; null: none.
   void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
+  // A modal of the system (a prompt) on top of the application's.
+  void setSystemModal(std::optional<Modal> modal) { systemModal_ = modal; }
 
   Frame compose(int columns, int rows);
 
@@ -78,14 +89,16 @@ class TerminalScreen {
 
  private:
   void drawForeign(Frame& frame, const SimWindowServer::Window& window);
-  void drawMenus(Frame& frame, int right);
+  void drawMenus(Frame& frame, int right, std::optional<int> left);
+  void drawModal(Frame& frame, const Modal& modal);
 
   SimDesktop& desktop_;
-  SimApplication& application_;
+  SimApplication* application_;
   MenuBar menuBar_;
   DesktopPicture* picture_ = nullptr;
   std::string help_;
   std::optional<Modal> modal_;
+  std::optional<Modal> systemModal_;
   const ui::MenuTracking* menus_ = nullptr;
 };
 

@@ -49,6 +49,10 @@ KeyAction KeyMap::action(KeyPress key, bool alt) {
         return {Verb::openMenuBar, {}};
       case KeyCode::f9:
         return {Verb::openStatusMenu, {}};
+      case KeyCode::f7:
+        return {Verb::slower, {}};
+      case KeyCode::f8:
+        return {Verb::faster, {}};
       case KeyCode::resize:
         return {Verb::resize, {}};
       default:

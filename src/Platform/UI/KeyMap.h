@@ -24,10 +24,10 @@ struct KeyPress {
 // ncurses' key codes for the keys the front end reads (the values of curses.h).
 struct KeyCode {
   static constexpr std::uint32_t down = 0402, up = 0403, left = 0404, right = 0405, home = 0406,
-                                 backspace = 0407, f9 = 0410 + 9, f10 = 0410 + 10,
-                                 deleteCharacter = 0512, nextPage = 0522, previousPage = 0523,
-                                 enter = 0527, backTab = 0541, end = 0550, resize = 0632,
-                                 mouse = 0631;
+                                 backspace = 0407, f7 = 0410 + 7, f8 = 0410 + 8, f9 = 0410 + 9,
+                                 f10 = 0410 + 10, deleteCharacter = 0512, nextPage = 0522,
+                                 previousPage = 0523, enter = 0527, backTab = 0541, end = 0550,
+                                 resize = 0632, mouse = 0631;
 };
 
 struct KeyAction {
@@ -52,6 +52,8 @@ struct KeyAction {
     command,         // Command and `text`: a menu's key equivalent ("q", "w", ",", "z", "Z", ...)
     openMenuBar,     // F10
     openStatusMenu,  // F9: a click on the status item
+    slower,          // F7: the world's time passes half as fast
+    faster,          // F8: twice as fast
     resize,          // the terminal changed size
   };
   Verb verb = Verb::none;

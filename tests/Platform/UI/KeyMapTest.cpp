@@ -11,8 +11,9 @@ static_assert(KeyCode::up == KEY_UP && KeyCode::down == KEY_DOWN && KeyCode::lef
               KeyCode::backspace == KEY_BACKSPACE && KeyCode::deleteCharacter == KEY_DC &&
               KeyCode::nextPage == KEY_NPAGE && KeyCode::previousPage == KEY_PPAGE &&
               KeyCode::enter == KEY_ENTER && KeyCode::backTab == KEY_BTAB &&
-              KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) &&
-              KeyCode::resize == KEY_RESIZE && KeyCode::mouse == KEY_MOUSE);
+              KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) && KeyCode::f8 == KEY_F(8) &&
+              KeyCode::f7 == KEY_F(7) && KeyCode::resize == KEY_RESIZE &&
+              KeyCode::mouse == KEY_MOUSE);
 
 using Verb = KeyAction::Verb;
 
@@ -34,6 +35,9 @@ TEST(KeyMapTest, MapsWhatNcursesReportsToVerbs) {
        {{Verb::submit, ""}, {Verb::submit, ""}, {Verb::submit, ""}}},
       {"space presses", {ch(' ')}, {{Verb::press, ""}}},
       {"escape alone cancels", {ch(27)}, {{Verb::cancel, ""}}},
+      {"F7 and F8 pace the world",
+       {fn(KEY_F(7)), fn(KEY_F(8))},
+       {{Verb::slower, ""}, {Verb::faster, ""}}},
       {"two escapes", {ch(27), ch(27)}, {{Verb::cancel, ""}, {Verb::cancel, ""}}},
       {"escape before a function key",
        {ch(27), fn(KEY_UP)},
