@@ -11,6 +11,11 @@
 #include "Application/DiskPlatform.h"
 #include "Platform/Sim/Scenario.h"
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Platform/Sim/SimCompositor.h"
+#include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimUI.h"
+#include "Platform/Terminal/CompositorPicture.h"
+#include "Platform/Terminal/TerminalFrontEnd.h"
 #include "Simulator/PalewickCommands.h"
 #include "Simulator/PalewickCopies.h"
 
@@ -23,6 +28,7 @@ constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
 struct Arguments {
   std::optional<double> pace;
   std::string file = "-";
+  bool fileGiven = false;
 };
 
 std::optional<Arguments> readArguments(const std::vector<std::string>& arguments) {
@@ -41,6 +47,7 @@ std::optional<Arguments> readArguments(const std::vector<std::string>& arguments
     } else if (!haveFile && (argument == "-" || !argument.starts_with("-"))) {
       result.file = argument;
       haveFile = true;
+      result.fileGiven = true;
     } else {
       return std::nullopt;
     }
@@ -64,6 +71,15 @@ std::optional<std::size_t> implicitStart(const Scenario& scenario) {
   }
   if (!steps.empty() && wordsOf(steps.front().text).front() == "start") return 1;
   return 0;
+}
+
+// Whether the scenario says which screens there are.
+bool setsScreens(const Scenario& scenario) {
+  for (const auto& step : scenario.steps()) {
+    const auto words = wordsOf(step.text);
+    if (!words.empty() && (words[0] == "screen" || words[0] == "no-screens")) return true;
+  }
+  return false;
 }
 
 // Whether a step after `index` starts the application again.
@@ -103,17 +119,26 @@ const std::string mainCopy(PalewickCopies::firstName);
 }  // namespace
 
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
-                          std::istream& input, std::ostream& out, std::ostream& errors) {
+                          std::istream& input, std::ostream& out, std::ostream& errors,
+                          const ProgramTerminal* terminal) {
   const auto options = readArguments(arguments);
   if (!options) {
     errors << usage;
     return 2;
   }
-  const bool fromInput = options->file == "-";
+  if (terminal && options->file == "-" && options->fileGiven) {
+    errors << "palewick: in a terminal the keyboard owns standard input; give the scenario as a "
+              "file, or none\n";
+    return 2;
+  }
+  // In a terminal without a file: no scenario.
+  const bool fromInput = options->file == "-" && !terminal;
   const std::filesystem::path file = fromInput ? "<stdin>" : options->file;
   std::ostringstream bytes;
   if (fromInput) {
     bytes << input.rdbuf();
+  } else if (terminal && !options->fileGiven) {
+    // Nothing to read.
   } else {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -134,9 +159,41 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   }
   const auto startAt = implicitStart(*scenario);
 
+  // In a terminal, what goes to the terminal waits until its screen has closed.
+  std::ostringstream heldOut, heldErrors;
+  std::ostream& checks = terminal ? heldOut : out;
+  std::ostream& lines = terminal && terminal->errorsToTerminal ? heldErrors : errors;
+
   SimDesktop desktop;
+  std::optional<TerminalFrontEnd> front;
+  std::optional<SimCompositor> compositor;
+  std::optional<CompositorPicture> picture;
+  if (terminal) {
+    try {
+      front.emplace(desktop, nullptr, terminal->out, terminal->in);
+    } catch (const std::exception& error) {
+      errors << "palewick: " << error.what() << "\n";
+      return 2;
+    }
+    // The terminal shows the primary screen, unless the scenario sets the screens itself.
+    if (!setsScreens(*scenario)) {
+      desktop.windowServer().addScreen(
+          TerminalScreen::screenFrame(front->columns(), front->rows()));
+    }
+    compositor.emplace(desktop.windowServer(), desktop.find<SimOwnWindows>());
+    picture.emplace(*compositor);
+    front->screen().setDesktopPicture(&*picture);
+    front->setPace(options->pace.value_or(1));
+    front->paceAdvances(true);
+    if (const auto channel = host.variable("PALEWICK_TMUX_CHANNEL")) {
+      const std::string signal = "tmux wait-for -S '" + *channel + "'";
+      front->setIdleHook([signal] {
+        if (std::system(signal.c_str()) != 0) return;
+      });
+    }
+  }
   std::optional<Pacer> pacer;
-  if (options->pace) {
+  if (options->pace && !terminal) {
     pacer.emplace(desktop.clocks(), *options->pace);
     desktop.clocks().setPacer([&pacer](double awake) { return (*pacer)(awake); });
   }
@@ -144,7 +201,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   bool ran = true;
   bool refused = false;
   {
-    ScenarioRun run(desktop, out);
+    ScenarioRun run(desktop, checks);
     auto& copies = PalewickCopies::of(run);
     copies.setPlatformMaker(
         [&host](SimDesktop& world, const std::map<std::string, std::string, std::less<>>& variables,
@@ -158,13 +215,13 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       const auto* first = copies.find(mainCopy);
       const auto* second = copies.find(PalewickCopies::secondName);
       if (second && second->client == entry.client) {
-        errors << "[" << PalewickCopies::secondName << "] ";
+        lines << "[" << PalewickCopies::secondName << "] ";
       } else if (!first || first->client != entry.client) {
         const auto* client = desktop.client(entry.client);
-        errors << "[" << (client ? client->process()->label() : std::to_string(entry.client))
-               << "] ";
+        lines << "[" << (client ? client->process()->label() : std::to_string(entry.client))
+              << "] ";
       }
-      errors << entry.text << std::endl;
+      lines << entry.text << std::endl;
     });
 
     // False once the application has ended, one way or another.
@@ -177,12 +234,21 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       }
       return copy->state == PalewickCopies::State::running;
     };
+    // The terminal shows the running copy, and the person may end the run.
+    const auto personLeft = [&] {
+      if (!front) return false;
+      const auto* copy = copies.find(mainCopy);
+      front->setApplication(copy && copy->state == PalewickCopies::State::running
+                                ? SimUI::of(desktop).application(copy->client)
+                                : nullptr);
+      return front->personQuit() || front->inputEnded();
+    };
     const auto& steps = scenario->steps();
     for (std::size_t index = 0; ran && index <= steps.size(); ++index) {
       if (startAt == index) {
         copies.start(run, mainCopy, {});
         desktop.settle();
-        if (!stillRunning()) break;
+        if (!stillRunning() || personLeft()) break;
       }
       if (index == steps.size()) break;
       const auto& step = steps[index];
@@ -190,13 +256,19 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       try {
         step.action(run);
         desktop.settle();
-        out.flush();  // pictures and failed checks in order with the log lines
+        checks.flush();  // pictures and failed checks in order with the log lines
       } catch (const std::exception& error) {
-        out << file.string() << ":" << step.line << ": could not run `" << step.text
-            << "`: " << error.what() << "\n";
+        checks << file.string() << ":" << step.line << ": could not run `" << step.text
+               << "`: " << error.what() << "\n";
         ran = false;
       }
+      if (personLeft()) break;
       if (!stillRunning() && (refused || !startsAgainAfter(*scenario, index))) break;
+    }
+    // In a terminal the application goes on after the scenario until the person quits it.
+    if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
+      front->run();
+      personLeft();
     }
     if (copies.isRunning(mainCopy)) {
       copies.quit(run, mainCopy);
@@ -204,8 +276,13 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     }
     failures = run.failures();
     desktop.transcript().setSink(nullptr);
+    // The terminal's screen closes before what was held for it is written.
+    if (front) front->setApplication(nullptr);
+    front.reset();
   }
   desktop.clocks().setPacer(nullptr);
+  out << heldOut.str();
+  errors << heldErrors.str();
   if (failures > 0) out << failures << " checks failed\n";
   return failures == 0 && ran && !refused ? 0 : 1;
 }

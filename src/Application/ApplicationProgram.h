@@ -27,6 +27,7 @@
 // nothing created), when a check failed or a command could not run; 2 for wrong arguments or a
 // scenario that does not parse.
 
+#include <cstdio>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -35,8 +36,17 @@ namespace palewick {
 
 class Environment;
 
-// `host` is this process's environment (variables and home folder).
+// The terminal the program runs in, when its standard input and output are one.
+struct ProgramTerminal {
+  std::FILE* out = stdout;
+  std::FILE* in = stdin;
+  bool errorsToTerminal = true;  // standard error is the terminal too
+};
+
+// `host` is this process's environment (variables and home folder); `terminal`: the terminal
+// standard input and output are, if they are one.
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
-                          std::istream& input, std::ostream& out, std::ostream& errors);
+                          std::istream& input, std::ostream& out, std::ostream& errors,
+                          const ProgramTerminal* terminal = nullptr);
 
 }  // namespace palewick

@@ -71,6 +71,48 @@ TEST_F(SimRunLoopTest, EachTaskSeesItsDueTimeOnBothClocks) {
   EXPECT_EQ(clocks.now(), Date(1010));
 }
 
+// A program showing the world in real time paces the clocks; a person's key stops a move short
+// at the moment it came, and what the key does then runs at that moment, before later work.
+TEST_F(SimRunLoopTest, APacedMoveStoppedShortRunsWhatWasQueuedMeanwhileInItsPlace) {
+  std::vector<double> times;
+  std::vector<double> asked;
+  loop.post(1, 10, [&] {
+    ran.push_back("task at 10");
+    times.push_back(elapsed());
+  });
+  bool keyPressed = false, moving = false;
+  clocks.setPacer([&](double awake) {
+    if (moving) return awake;  // the key's own move
+    asked.push_back(awake);
+    if (keyPressed || awake < 4) return awake;
+    keyPressed = true;
+    moving = true;
+    clocks.runUntil(4);  // the key came at 4 s
+    moving = false;
+    loop.post(1, 0, [&] {
+      ran.push_back("key at 4");
+      times.push_back(elapsed());
+    });
+    loop.post(1, 1, [&] {
+      ran.push_back("its work at 5");
+      times.push_back(elapsed());
+    });
+    return clocks.awake();
+  });
+  loop.advance(20);
+  EXPECT_EQ(ran, (std::vector<std::string>{"key at 4", "its work at 5", "task at 10"}));
+  EXPECT_EQ(times, (std::vector<double>{4, 5, 10}));
+  EXPECT_EQ(asked.front(), 10) << "the pacer is asked for the next task's due time";
+  EXPECT_DOUBLE_EQ(elapsed(), 20);
+  clocks.setPacer(nullptr);
+
+  // Unpaced, runUntil reaches its time in one move however the pacer answered before.
+  clocks.setPacer([&](double awake) { return std::min(awake, clocks.awake() + 1); });
+  clocks.runUntil(23);
+  EXPECT_DOUBLE_EQ(elapsed(), 23) << "runUntil takes as many paced moves as it needs";
+  clocks.setPacer(nullptr);
+}
+
 TEST_F(SimRunLoopTest, SettleRunsOnlyWhatIsDue) {
   loop.post(1, 0, [&] {
     ran.push_back("now");

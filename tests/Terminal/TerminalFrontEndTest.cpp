@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
@@ -314,6 +315,140 @@ TEST_F(TerminalTest, WithoutItsSymbolTheStatusItemIsAnEmptyButtonThatStillOpens)
   EXPECT_TRUE(front.screen().compose(80, 24).cells.row(0).ends_with("[ ]"));
   EXPECT_TRUE(front.handle({ui::KeyAction::Verb::openStatusMenu, ""}));
   EXPECT_TRUE(app.menus().isOpen());
+}
+
+}  // namespace
+}  // namespace palewick
+
+namespace palewick {
+namespace {
+
+// A responder at the end of the chain that records the actions it is sent.
+struct Recorder : ui::ApplicationDelegate {
+  std::vector<std::string> actions;
+  bool respondsTo(std::string_view action) const override {
+    return action == "showSettings:" || action == "undo:" || action == "about:";
+  }
+  void perform(std::string_view action, ui::MenuItem*) override { actions.emplace_back(action); }
+};
+
+TEST_F(TerminalTest, TheMainMenuShowsInTheMenuBarWhileActiveAndWorksFromTheKeys) {
+  using Verb = ui::KeyAction::Verb;
+  auto recorder = std::make_shared<Recorder>();
+  app.setDelegate(recorder);
+  const auto menuOf = [](std::string title,
+                         std::vector<std::pair<std::string, std::string>> items) {
+    auto menu = std::make_shared<ui::Menu>();
+    for (auto& [name, action] : items) {
+      menu->addItem(std::make_shared<ui::MenuItem>(name, action,
+                                                   action == "showSettings:" ? ","
+                                                   : action == "undo:"       ? "z"
+                                                                             : ""));
+    }
+    auto item = std::make_shared<ui::MenuItem>(std::move(title), "", "");
+    item->setSubmenu(menu);
+    return item;
+  };
+  auto main = std::make_shared<ui::Menu>();
+  main->addItem(menuOf("Palewick", {{"About Palewick", "about:"}, {"Settings…", "showSettings:"}}));
+  main->addItem(menuOf("Edit", {{"Undo", "undo:"}}));
+  main->addItem(menuOf("Window", {{"Close", "performClose:"}}));
+  app.setMainMenu(main);
+
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  const auto frame = [&] {
+    front.draw();
+    return front.screen().compose(80, 24);
+  };
+  EXPECT_TRUE(frame().cells.row(0).starts_with(" Palewick  Edit  Window")) << frame().cells.row(0);
+
+  // F10 opens the first menu below its title; Right goes on to the next menu of the bar.
+  ASSERT_TRUE(front.handle({Verb::openMenuBar, ""}));
+  EXPECT_EQ(app.openMainMenuIndex(), 0u);
+  auto shown = frame();
+  EXPECT_EQ(shown.cells.at(3, 2).text, "A") << shown.cells.row(2);
+  EXPECT_FALSE(shown.cells.at(1, 0).attributes.reverse) << "the open title shows open";
+  front.handle({Verb::moveRight, ""});
+  EXPECT_EQ(app.openMainMenuIndex(), 1u);
+  EXPECT_EQ(frame().cells.at(13, 2).text, "U") << "below \"Edit\": " << frame().cells.row(2);
+  front.handle({Verb::moveLeft, ""});
+  front.handle({Verb::stepDown, ""});
+  front.handle({Verb::submit, ""});
+  EXPECT_FALSE(app.menus().isOpen());
+  EXPECT_EQ(recorder->actions, std::vector<std::string>{"showSettings:"});
+
+  // Command keys the key window does not take reach the main menu's key equivalents.
+  EXPECT_TRUE(front.handle({Verb::command, ","}));
+  EXPECT_EQ(recorder->actions, (std::vector<std::string>{"showSettings:", "showSettings:"}));
+
+  // While another application is active its name shows instead, and the keys reach nothing.
+  desktop.activate(browser->processIdentifier());
+  EXPECT_EQ(frame().cells.row(0), " Safari");
+  EXPECT_FALSE(front.handle({Verb::openMenuBar, ""}));
+  EXPECT_FALSE(front.handle({Verb::command, ","}));
+  EXPECT_EQ(recorder->actions.size(), 2u);
+}
+
+TEST_F(TerminalTest, TheSystemPromptsShowAsModalsThePersonAnswersWithKeys) {
+  using Verb = ui::KeyAction::Verb;
+  auto& browsers = *desktop.find<SimBrowsers>();
+  auto events = SimBrowsers::eventsFor(desktop, client.id());
+  std::vector<std::int32_t> replies;
+  // The asking query, off the main thread, blocks until the prompt is answered.
+  const auto ask = [&] {
+    client.services().runLoop.background([&] {
+      const auto answer = events->determinePermissionToAutomate(
+          "com.apple.Safari", AppleEvents::typeWildCard, AppleEvents::typeWildCard, true);
+      replies.push_back(answer);
+    });
+  };
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  ask();
+  desktop.settle();
+  EXPECT_TRUE(replies.empty());
+  front.draw();
+  ASSERT_EQ(front.prompts().size(), 1u);
+  auto shown = front.screen().compose(80, 24);
+  std::string screen;
+  for (int y = 0; y < 24; ++y) screen += shown.cells.row(y) + "\n";
+  EXPECT_NE(screen.find("wants to control \u201CSafari\u201D"), std::string::npos) << screen;
+  // The keys go to the prompt, not to the window behind it; Return allows.
+  front.handle({Verb::insertText, "x"});
+  EXPECT_EQ(model.host.get(), "");
+  front.handle({Verb::submit, ""});
+  desktop.settle();
+  EXPECT_EQ(replies, std::vector<std::int32_t>{0});
+  EXPECT_EQ(browsers.permission("com.apple.Safari"), SimBrowsers::Permission::allowed);
+  EXPECT_TRUE(front.prompts().empty());
+
+  // Answered by someone else first (a scenario), the prompt goes; Escape does not allow.
+  browsers.setPermission("com.apple.Safari", SimBrowsers::Permission::notAsked);
+  ask();
+  desktop.settle();
+  front.draw();
+  ASSERT_EQ(front.prompts().size(), 1u);
+  browsers.answerPrompt("com.apple.Safari", false);
+  front.draw();
+  EXPECT_TRUE(front.prompts().empty());
+  desktop.settle();
+  browsers.setPermission("com.apple.Safari", SimBrowsers::Permission::notAsked);
+  ask();
+  desktop.settle();
+  front.draw();
+  front.handle({Verb::cancel, ""});
+  desktop.settle();
+  EXPECT_EQ(replies.back(), AppleEventError::notPermitted);
+
+  // The accessibility prompt: asked while not trusted, Return turns trust on.
+  EXPECT_FALSE(client.services().accessibility.isProcessTrustedWithOptions(true));
+  front.draw();
+  ASSERT_EQ(front.prompts().size(), 1u);
+  EXPECT_EQ(front.prompts().front().kind, TerminalFrontEnd::Prompt::Kind::accessibility);
+  front.handle({Verb::submit, ""});
+  EXPECT_TRUE(client.services().accessibility.isProcessTrusted());
+  EXPECT_TRUE(front.prompts().empty());
 }
 
 }  // namespace

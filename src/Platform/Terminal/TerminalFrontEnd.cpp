@@ -24,6 +24,8 @@ double realSeconds() {
 
 enum Pair : short { accentPair = 8, destructivePair = 9 };
 
+constexpr wint_t controlC = 3;
+
 // The wide characters of one cluster, ended by a zero.
 std::vector<wchar_t> wide(const std::string& text) {
   std::vector<wchar_t> out;
@@ -113,7 +115,9 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication* applicat
   curses_->screen = newterm(type, out, in);
   if (!curses_->screen) throw std::runtime_error("the terminal cannot be used");
   set_term(curses_->screen);
-  cbreak();
+  // Control-C comes as a key (the person breaking off), not as a signal that would leave the
+  // terminal as ncurses set it.
+  raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
@@ -277,6 +281,7 @@ void TerminalFrontEnd::updateMenuBar() {
 
 std::size_t TerminalFrontEnd::draw() {
   set_term(curses_->screen);
+  updatePrompts();
   screen_.setHelpLine(helpLine());
   updateMenuBar();
   screen_.setOpenMenus(application_ ? &application_->menus() : nullptr);
@@ -330,6 +335,10 @@ std::vector<ui::KeyPress> TerminalFrontEnd::readKeys(int timeoutMilliseconds) {
   // A read that waits for ever and still gets nothing: the terminal's input has ended.
   if (got == ERR && timeoutMilliseconds < 0) inputEnded_ = true;
   while (got != ERR) {
+    if (got != KEY_CODE_YES && c == controlC) {
+      inputEnded_ = true;
+      break;
+    }
     keys.push_back({static_cast<std::uint32_t>(c), got == KEY_CODE_YES});
     wtimeout(stdscr, 0);
     got = wget_wch(stdscr, &c);
@@ -373,7 +382,6 @@ double TerminalFrontEnd::paced(double awake) {
     }
     const double wait = realFor(awake) - realSeconds();
     if (wait <= 0.001) return awake;
-    updatePrompts();
     draw();
     if (idle_) idle_();
     const auto keys = readKeys(std::clamp(static_cast<int>(std::ceil(wait * 1000)), 1, 500));
@@ -470,7 +478,6 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
 
 void TerminalFrontEnd::turn(std::optional<int> limit) {
   settle();
-  updatePrompts();
   draw();
   if (!pending_.empty()) {
     handlePending();

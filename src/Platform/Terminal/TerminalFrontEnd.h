@@ -84,7 +84,7 @@ class TerminalFrontEnd {
   // Carries out one key; false when nothing took it.
   bool handle(const ui::KeyAction& key);
   // Until the application terminates, `stop()` or the end of the terminal's input (a modal
-  // then ends as cancelled); the world's time follows the real clock.
+  // then ends as cancelled; Control-C ends it too); the world's time follows the real clock.
   void run();
   void stop() { stopped_ = true; }
   // Whether the application terminated through the person's keys, or the terminal's input ended.
