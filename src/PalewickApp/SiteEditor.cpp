@@ -64,13 +64,13 @@ ui::View SiteEditor::body() const {
   const SiteEditor self = *this;
 
   std::vector<ui::View> top;
-  top.push_back(hstack(VerticalAlignment::center, std::nullopt,
-                       {text(site_.name ? *site_.name : site_.host).font(Font::title2).id("name"),
-                        spacer(),
-                        button(
-                            "Remove from list", [self] { self.remove(); }, ButtonRole::destructive)
-                            .id("remove")})
-                    .id("title"));
+  top.push_back(
+      hstack(VerticalAlignment::center, std::nullopt,
+             {text(site_.name ? *site_.name : site_.host).font(Font::title2).id("name"), spacer(),
+              button(
+                  "Remove from list", [self] { self.remove(); }, ButtonRole::destructive)
+                  .id("remove")})
+          .id("title"));
   top.push_back(
       text(model_->rules->summary(site_, services.clock.now(), services.calendar.current()))
           .font(Font::headline)

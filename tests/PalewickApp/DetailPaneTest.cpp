@@ -11,8 +11,8 @@
 #include "PalewickApp/EmptyListView.h"
 #include "PalewickApp/SiteEditor.h"
 #include "Platform/UI/UnicodeText.h"
-#include "Support/Sandbox.h"
 #include "SettingsPageHost.h"
+#include "Support/Sandbox.h"
 
 namespace palewick {
 namespace {
@@ -98,7 +98,8 @@ TEST_F(DetailPaneTest, TheEmptyPageOffersTheFrontSiteOrHintsAtHowToAddOne) {
   SettingsModel& m = make(RuleSet::fresh());
   showPane();
   ASSERT_EQ(*m.page, std::nullopt);
-  const std::string intro = "New sites start with: " + m.rules->newSiteDefaults.sentence(calendar());
+  const std::string intro =
+      "New sites start with: " + m.rules->newSiteDefaults.sentence(calendar());
   const auto defaults = find(intro, "text");
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->style, ui::ForegroundStyle::secondary);
@@ -171,8 +172,7 @@ TEST_F(DetailPaneTest, AProblemNoticeStandsAboveAnInertPageExceptTheStatistics) 
       if (contains(e.key, "#notice")) continue;
       ++pageElements;
       EXPECT_EQ(e.enabled, c.usable) << e.key;
-      EXPECT_GE(e.frame.origin.y, notice->frame.origin.y + notice->frame.size.height + 16)
-          << e.key;
+      EXPECT_GE(e.frame.origin.y, notice->frame.origin.y + notice->frame.size.height + 16) << e.key;
     }
     EXPECT_GT(pageElements, 0U);
 
@@ -248,15 +248,23 @@ TEST_F(DetailPaneTest, ADefaultsChangeThatCannotBeSavedShowsTheStoredDefaults) {
   EXPECT_EQ(rulesBytes(), bytes);
 }
 
-// A narrow pane wraps the sentences; the empty page centres each line.
+// The empty page, at most 480 points wide and in the middle of a wide pane, wraps the sentence
+// of the defaults and centres each of its lines; a narrow pane wraps the site editor's summary
+// without cutting it.
 TEST_F(DetailPaneTest, LongSentencesWrapAndTheEmptyPageCentresTheirLines) {
   SettingsModel& m = make(listed());
-  showPane({320, 900});
+  showPane({900, 700});
   open(std::nullopt);
-  const std::string intro = "New sites start with: " + m.rules->newSiteDefaults.sentence(calendar());
+  const std::string intro =
+      "New sites start with: " + m.rules->newSiteDefaults.sentence(calendar());
   const auto element = find(intro, "text");
   ASSERT_TRUE(element);
-  EXPECT_LE(element->frame.size.width, EmptyListView::maxWidth);
+  EXPECT_LE(element->frame.size.width, EmptyListView::maxWidth - 2 * 40);
+  const auto heading = find("Add a website", "text");
+  for (const auto& e : {*element, *heading}) {
+    EXPECT_LE(std::abs(e.frame.origin.x + e.frame.size.width / 2 - 450), ui::pointsPerColumn)
+        << e.label;
+  }
   const auto* node = window->contentView().node(element->key);
   ASSERT_NE(node, nullptr);
   ASSERT_GE(node->lines.size(), 3U);
@@ -273,12 +281,13 @@ TEST_F(DetailPaneTest, LongSentencesWrapAndTheEmptyPageCentresTheirLines) {
     const auto rowStart = screen.rfind('\n', at) + 1;
     const int column = ui::UnicodeText::width(screen.substr(rowStart, at - rowStart));
     const int left = column - static_cast<int>(node->frame.origin.x / ui::pointsPerColumn) - 1;
-    const int right = static_cast<int>(node->frame.size.width / ui::pointsPerColumn) - left -
-                      line.width;
+    const int right =
+        static_cast<int>(node->frame.size.width / ui::pointsPerColumn) - left - line.width;
     EXPECT_LE(std::abs(left - right), 1) << text;
   }
 
   // The site editor's summary wraps too and is never cut.
+  showPane({320, 900});
   open(Page::site(videoID));
   const auto summary = byKey("#summary");
   ASSERT_TRUE(summary);

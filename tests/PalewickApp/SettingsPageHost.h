@@ -90,8 +90,10 @@ class SettingsPageHost : public ::testing::Test {
     return *model;
   }
 
-  // Shows `body` in the stand-alone window, `size` points of content.
+  // Shows `body` in the stand-alone window, `size` points of content, in place of the one
+  // shown before.
   void show(std::function<ui::View()> body, Size size = {560, 900}) {
+    if (window) window->close();
     window = application().makeWindow(std::move(body));
     window->contentView().observe(*model);
     window->setTitle(title);

@@ -149,10 +149,9 @@ TEST_F(SiteEditorTest, AnAppRuleIsShownPerDayUntilLeftAndTheFirstEditStoresThat)
 
   driver().step(title, "20 minutes", 1);  // down to 19
   const SiteRule game = stored().sites[2];
-  EXPECT_EQ(game.settings,
-            SiteSettings(std::nullopt, weekdayAll(),
-                         GrayTrigger::afterLimit(19, std::nullopt, CountPeriod::day),
-                         StayGray::untilLeave()));
+  EXPECT_EQ(game.settings, SiteSettings(std::nullopt, weekdayAll(),
+                                        GrayTrigger::afterLimit(19, std::nullopt, CountPeriod::day),
+                                        StayGray::untilLeave()));
   EXPECT_EQ(find("19 minutes", "stepper")->value, "19");
 }
 
@@ -174,7 +173,6 @@ TEST_F(SiteEditorTest, EachOverrideIsSavedAndEndsTheSummary) {
   int writes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending);
-    const auto before = rulesBytes();
     driver().choose(title, "This site", c.choice);
     EXPECT_EQ(stored().sites[0].pin, c.pin);
     EXPECT_TRUE(stored().sites[0].usesNewSiteDefaults);
@@ -183,13 +181,11 @@ TEST_F(SiteEditorTest, EachOverrideIsSavedAndEndsTheSummary) {
     EXPECT_EQ(find("This site")->value, c.choice == 0   ? "Follow the rule"
                                         : c.choice == 1 ? "Keep gray"
                                                         : "Keep in color");
-    (void)before;
     ++writes;
   }
-  EXPECT_EQ(std::ranges::count_if(desktop.transcript().diagnostics(client->id()),
-                                  [](std::string_view line) {
-                                    return line.ends_with("rules changed in settings");
-                                  }),
+  EXPECT_EQ(std::ranges::count_if(
+                desktop.transcript().diagnostics(client->id()),
+                [](std::string_view line) { return line.ends_with("rules changed in settings"); }),
             writes);
 }
 
@@ -236,24 +232,34 @@ TEST_F(SiteEditorTest, RemovingMovesToTheFirstRemainingRuleThenToTheEmptyPage) {
   EXPECT_TRUE(find("Add a website", "text"));
 }
 
-// An editor made before its rule went elsewhere changes nothing: each step finds no rule.
-TEST_F(SiteEditorTest, AnEditorOfARuleRemovedElsewhereWritesNothing) {
+// An editor made before its rule was removed elsewhere (from the status menu, say) finds no
+// rule: its pin, defaults and settings steps save nothing; removing, which never fails, saves
+// the rules unchanged.
+TEST_F(SiteEditorTest, AnEditorOfARuleRemovedElsewhereChangesNothing) {
   SettingsModel& m = showSite(newsID);
   const SiteRule stale = rule(newsID);
   onMainThread([&] { controller->removeSite(stale); });
   EXPECT_EQ(*m.page, Page::site(videoID));
-  const std::string bytes = rulesBytes();
+  EXPECT_EQ(byKey("#name")->label, "video.example");
+  const RuleSet left = stored();
+  const auto saves = [this] {
+    return std::ranges::count_if(
+        desktop.transcript().diagnostics(client->id()),
+        [](std::string_view line) { return line.ends_with("rules changed in settings"); });
+  };
+  const auto before = saves();
   const SiteEditor editor(m, stale);
   onMainThread([&] {
     editor.pinBinding().set(SitePin::grayThisSite);
     editor.useDefaults();
     editor.changeSettings(weekendsRightAway);
-    editor.remove();  // removes nothing, so saves the same rules again
   });
-  EXPECT_EQ(stored(), m.rules.get());
-  EXPECT_EQ(stored().sites.size(), 2U);
-  EXPECT_EQ(m.rules->sites.size(), 2U);
-  (void)bytes;
+  EXPECT_EQ(saves(), before);
+  EXPECT_EQ(stored(), left);
+  onMainThread([&] { editor.remove(); });
+  EXPECT_EQ(saves(), before + 1);
+  EXPECT_EQ(stored(), left);
+  EXPECT_EQ(*m.rules, left);
 }
 
 TEST_F(SiteEditorTest, UnderARulesFileProblemThePageIsGrayedAndWritesNothing) {
