@@ -1,7 +1,8 @@
 #pragma once
 
 // The application program `palewick`: runs the application on the simulated desktop, driven by
-// a scenario (a file, or standard input), with its data folder on this machine's disk.
+// a scenario (a file, or standard input), with its data folder on this machine's disk; in a
+// terminal, shown and worked there.
 //
 //   palewick [--pace FACTOR] [FILE|-]
 //
@@ -21,6 +22,18 @@
 // lock there is this machine's, so two programs over one data folder exclude each other. The
 // other files of the scenario (`files put`, bundles) and the checks of files are the simulated
 // desktop's, in memory.
+//
+// In a terminal (`terminal` given: standard input and output are one) the program shows the
+// application there through the terminal front end over the simulated desktop: the terminal's
+// size is the primary screen unless the scenario has `screen` commands; the running copy's
+// windows, status item, menus and modals; the system's prompts. The keyboard owns standard
+// input, so the scenario comes from a file only: `-` is refused (status 2), and without a file
+// there is no scenario (the application starts at once). Time passes FACTOR times as fast as
+// real time (1 without `--pace`; the person's F7 and F8 change it), the scenario's steps
+// playing while the person works the application; the run then goes on until the person quits
+// the application, or the terminal's input ends (Control-C; the application then quits
+// normally). Failed checks and pictures, and the log lines when standard error is the terminal
+// too, are written once the terminal's screen has closed.
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
 // folder (the alert's two texts are written), when there is no data folder at all (one line,
