@@ -170,7 +170,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::optional<CompositorPicture> picture;
   if (terminal) {
     try {
-      front.emplace(desktop, nullptr, terminal->out, terminal->in);
+      front.emplace(desktop, nullptr, terminal->out, terminal->in, terminal->type);
     } catch (const std::exception& error) {
       errors << "palewick: " << error.what() << "\n";
       return 2;
@@ -266,7 +266,9 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       if (!stillRunning() && (refused || !startsAgainAfter(*scenario, index))) break;
     }
     // In a terminal the application goes on after the scenario until the person quits it.
+    // The scenario's pace is over: the person's time is real time (F8 makes it faster).
     if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
+      front->setPace(1);
       front->run();
       personLeft();
     }

@@ -30,9 +30,9 @@
 // input, so the scenario comes from a file only: `-` is refused (status 2), and without a file
 // there is no scenario (the application starts at once). Time passes FACTOR times as fast as
 // real time (1 without `--pace`; the person's F7 and F8 change it), the scenario's steps
-// playing while the person works the application; the run then goes on until the person quits
-// the application, or the terminal's input ends (Control-C; the application then quits
-// normally). Failed checks and pictures, and the log lines when standard error is the terminal
+// playing while the person works the application; the run then goes on, in real time, until
+// the person quits the application, or the terminal's input ends (Control-C; the application
+// then quits normally). Failed checks and pictures, and the log lines when standard error is the terminal
 // too, are written once the terminal's screen has closed.
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
@@ -54,6 +54,7 @@ struct ProgramTerminal {
   std::FILE* out = stdout;
   std::FILE* in = stdin;
   bool errorsToTerminal = true;  // standard error is the terminal too
+  const char* type = nullptr;    // the terminal's type; null: $TERM
 };
 
 // `host` is this process's environment (variables and home folder); `terminal`: the terminal

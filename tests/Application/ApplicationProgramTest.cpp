@@ -295,3 +295,58 @@ TEST_F(ApplicationProcessTest, ASecondProgramOverTheDataFolderIsRefusedUntilTheF
 
 }  // namespace
 }  // namespace palewick
+
+namespace palewick {
+namespace {
+
+TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplicationGoesOnAfterIt) {
+  const fs::path folder = sandbox / "data";
+  fs::create_directories(folder);
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  // A terminal whose input ends at once: the person leaves as soon as the scenario is over.
+  std::FILE* screen = std::tmpfile();
+  std::FILE* keys = std::tmpfile();
+  const ProgramTerminal terminal{screen, keys, true, "xterm-256color"};
+  const auto runInTerminal = [&](const std::vector<std::string>& arguments) {
+    std::istringstream input("palewick start\n");
+    std::ostringstream out, errors;
+    Result result;
+    result.status = runApplicationProgram(arguments, environment, input, out, errors, &terminal);
+    result.out = out.str();
+    result.errors = errors.str();
+    return result;
+  };
+
+  const Result fromInput = runInTerminal({"-"});
+  EXPECT_EQ(fromInput.status, 2);
+  EXPECT_NE(fromInput.errors.find("the keyboard owns standard input"), std::string::npos)
+      << fromInput.errors;
+  EXPECT_TRUE(fs::is_empty(folder)) << "nothing started";
+
+  // The demo's rules list the game.
+  fs::copy_file(testing::fixturePath("../../demo/rules.json"), folder / "rules.json");
+  const fs::path scenario = sandbox / "short.scenario";
+  std::ofstream(scenario) << "start 2025-03-10 09:00:00 UTC\n"
+                             "install com.example.Game \"Game\"; launch com.example.Game as game\n"
+                             "window game g1 at 0,32 size 200x100 title \"Game\"; activate game\n"
+                             "advance 2s\n"
+                             "expect gray g1; expect screens 1; expect clock 2025-03-10 09:00:02\n"
+                             "expect log \"no such line\"\n";
+  // Paced a million times as fast as real time: the two seconds pass at once.
+  const Result played = runInTerminal({"--pace", "1000000", scenario.string()});
+  EXPECT_EQ(played.status, 1) << played.out;
+  // Only the check that cannot pass failed: the terminal's size is the one screen, and the
+  // clocks went on as the scenario said.
+  EXPECT_NE(played.out.find("short.scenario:6"), std::string::npos) << played.out;
+  EXPECT_NE(played.out.find("1 checks failed"), std::string::npos) << played.out;
+  EXPECT_NE(played.errors.find("graying window"), std::string::npos)
+      << "the log, held until the end: " << played.errors;
+  EXPECT_GT(std::ftell(screen), 0L) << "the screen was drawn";
+  EXPECT_TRUE(fs::exists(folder / "running.json")) << "quit normally when the input ended";
+  EXPECT_TRUE(fs::exists(folder / "history.json"));
+  std::fclose(screen);
+  std::fclose(keys);
+}
+
+}  // namespace
+}  // namespace palewick

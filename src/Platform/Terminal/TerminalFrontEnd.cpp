@@ -331,9 +331,21 @@ std::vector<ui::KeyPress> TerminalFrontEnd::readKeys(int timeoutMilliseconds) {
   std::vector<ui::KeyPress> keys;
   wtimeout(stdscr, timeoutMilliseconds);
   wint_t c = 0;
+  const double start = realSeconds();
   int got = wget_wch(stdscr, &c);
-  // A read that waits for ever and still gets nothing: the terminal's input has ended.
-  if (got == ERR && timeoutMilliseconds < 0) inputEnded_ = true;
+  if (got == ERR) {
+    // A read that waits for ever and still gets nothing, or reads that keep coming back empty
+    // long before their time: the terminal's input has ended.
+    const double early = timeoutMilliseconds / 1000.0 / 2;
+    if (timeoutMilliseconds > 0 && realSeconds() - start < early) {
+      if (++emptyReads_ >= 3) inputEnded_ = true;
+    } else {
+      emptyReads_ = 0;
+    }
+    if (timeoutMilliseconds < 0) inputEnded_ = true;
+  } else {
+    emptyReads_ = 0;
+  }
   while (got != ERR) {
     if (got != KEY_CODE_YES && c == controlC) {
       inputEnded_ = true;

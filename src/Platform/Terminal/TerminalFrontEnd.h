@@ -136,6 +136,7 @@ class TerminalFrontEnd {
   std::vector<std::unique_ptr<ShownPrompt>> prompts_;
   std::optional<std::vector<std::string>> hostMenus_;
   int accessibilityPromptsSeen_ = 0;
+  int emptyReads_ = 0;
   std::vector<ui::KeyPress> pending_;
   bool stopped_ = false;
   bool inputEnded_ = false;
