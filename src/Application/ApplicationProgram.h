@@ -32,8 +32,8 @@
 // real time (1 without `--pace`; the person's F7 and F8 change it), the scenario's steps
 // playing while the person works the application; the run then goes on, in real time, until
 // the person quits the application, or the terminal's input ends (Control-C; the application
-// then quits normally). Failed checks and pictures, and the log lines when standard error is the terminal
-// too, are written once the terminal's screen has closed.
+// then quits normally). Failed checks and pictures, and the log lines when standard error is the
+// terminal too, are written once the terminal's screen has closed.
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
 // folder (the alert's two texts are written), when there is no data folder at all (one line,

@@ -338,19 +338,21 @@ TEST_F(TerminalTest, TheMainMenuShowsInTheMenuBarWhileActiveAndWorksFromTheKeys)
   app.setDelegate(recorder);
   const auto menuOf = [](std::string title,
                          std::vector<std::pair<std::string, std::string>> items) {
-    auto menu = std::make_shared<ui::Menu>();
+    // As the application's main menu is made: the titles are the submenus'.
+    auto menu = std::make_shared<ui::Menu>(std::move(title));
     for (auto& [name, action] : items) {
       menu->addItem(std::make_shared<ui::MenuItem>(name, action,
                                                    action == "showSettings:" ? ","
                                                    : action == "undo:"       ? "z"
                                                                              : ""));
     }
-    auto item = std::make_shared<ui::MenuItem>(std::move(title), "", "");
+    auto item = std::make_shared<ui::MenuItem>("", "", "");
     item->setSubmenu(menu);
     return item;
   };
   auto main = std::make_shared<ui::Menu>();
-  main->addItem(menuOf("Palewick", {{"About Palewick", "about:"}, {"Settings…", "showSettings:"}}));
+  // The application's menu shows under the application's name.
+  main->addItem(menuOf("", {{"About Palewick", "about:"}, {"Settings…", "showSettings:"}}));
   main->addItem(menuOf("Edit", {{"Undo", "undo:"}}));
   main->addItem(menuOf("Window", {{"Close", "performClose:"}}));
   app.setMainMenu(main);

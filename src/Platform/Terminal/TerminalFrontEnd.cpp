@@ -266,8 +266,21 @@ void TerminalFrontEnd::updateMenuBar() {
     if (!hostMenus_) hostMenus_ = bar.menus;
     bar.menus.clear();
     if (application_->isActive()) {
-      // The main menu's titles; the first is the application's menu.
-      for (const auto& item : menu->items()) bar.menus.push_back(item->title());
+      // The main menu's titles: the first is the application's menu, under the application's
+      // name; the others are their submenus' titles (else the items').
+      const auto& items = menu->items();
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& submenu = items[i]->submenu();
+        if (i == 0) {
+          bar.menus.push_back(
+              application_->client().process()
+                  ? application_->client().process()->localizedName().value_or("Palewick")
+                  : std::string("Palewick"));
+        } else {
+          bar.menus.push_back(submenu && !submenu->title().empty() ? submenu->title()
+                                                                   : items[i]->title());
+        }
+      }
       bar.open = application_->openMainMenuIndex();
     } else if (const auto front = desktop_.workspace().frontmostApplication()) {
       // Another application's menus: only its name.
