@@ -106,6 +106,12 @@ TEST_F(DetailPaneTest, TheEmptyPageOffersTheFrontSiteOrHintsAtHowToAddOne) {
   EXPECT_EQ(find("Add a website")->font, ui::Font::title2);
   EXPECT_FALSE(shows("Open the site in your browser, or type it in the box on the left."));
 
+  const auto add = find("Add example.org from your browser", "button");
+  ASSERT_TRUE(add);
+  const auto& button = *window->contentView().node(add->key)->view;
+  EXPECT_EQ(button.buttonStyleValue, ui::ButtonStyle::borderedProminent);
+  EXPECT_EQ(button.controlSizeValue, ui::ControlSize::large);
+
   // Pressing the offered site lists it and opens its editor.
   driver().press(title, "Add example.org from your browser", "button");
   ASSERT_EQ(stored().sites.size(), 1U);
