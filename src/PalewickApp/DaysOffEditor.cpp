@@ -53,16 +53,16 @@ ui::View DaysOffEditor::body() const {
                       .foregroundStyle(ForegroundStyle::secondary),
               }),
       section("Your days off", std::move(days)),
-      section("Add a day off",
-              {
-                  textField("Name", model.dayOffName.binding(), "Christmas"),
-                  datePicker("Date", model.dayOffDate.binding(), DatePickerComponents::date,
-                             calendar),
-                  picker<bool>("Repeats", model.dayOffEveryYear.binding(),
-                               {{"This year only", false}, {"Every year", true}})
-                      .pickerStyle(PickerStyle::segmented),
-                  button("Add day off", [&model] { model.addTypedDayOff(); }),
-              }),
+      section(
+          "Add a day off",
+          {
+              textField("Name", model.dayOffName.binding(), "Christmas"),
+              datePicker("Date", model.dayOffDate.binding(), DatePickerComponents::date, calendar),
+              picker<bool>("Repeats", model.dayOffEveryYear.binding(),
+                           {{"This year only", false}, {"Every year", true}})
+                  .pickerStyle(PickerStyle::segmented),
+              button("Add day off", [&model] { model.addTypedDayOff(); }),
+          }),
   });
 }
 

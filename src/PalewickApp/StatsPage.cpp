@@ -58,9 +58,9 @@ ui::View StatsPage::body() const {
 
   std::vector<ui::View> sections;
   if (problem) {
-    sections.push_back(section(
-        {}, {ui::text(text(*problem)).foregroundStyle(ForegroundStyle::secondary).fixedSize(
-                false, true)}));
+    sections.push_back(section({}, {ui::text(text(*problem))
+                                        .foregroundStyle(ForegroundStyle::secondary)
+                                        .fixedSize(false, true)}));
   }
 
   std::vector<ui::View> lines;

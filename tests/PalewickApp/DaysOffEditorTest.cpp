@@ -58,8 +58,8 @@ TEST_F(DaysOffEditorTest, DaysOffAreAddedAndRemovedThroughTheRulesFile) {
   ASSERT_EQ(storedRules().daysOff.size(), 2u);
   const DayOff single = storedRules().daysOff[1];
   EXPECT_EQ(single, DayOff(single.id, "", 12, 31, 2026));
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Christmas", "December 25, every year",
-                                                "Day off", "December 31, 2026"}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Christmas", "December 25, every year", "Day off",
+                                                "December 31, 2026"}));
 
   pressNth("Remove", 0);
   EXPECT_EQ(storedRules().daysOff, std::vector<DayOff>{single});
@@ -77,9 +77,9 @@ TEST_F(DaysOffEditorTest, RemoveTakesOnlyTheDayOffOfItsRow) {
   for (const auto& d : {first, twin, trip}) rules.addDayOff(d);
   writeRules(rules);
   show<DaysOffEditor>();
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Holiday", "August 1, every year", "Holiday",
-                                                "August 1, every year", "Trip",
-                                                "December 25, 2026"}));
+  EXPECT_EQ(listed(),
+            (std::vector<std::string>{"Holiday", "August 1, every year", "Holiday",
+                                      "August 1, every year", "Trip", "December 25, 2026"}));
 
   pressNth("Remove", 1);
   EXPECT_EQ(storedRules().daysOff, (std::vector<DayOff>{first, trip}));
@@ -108,7 +108,8 @@ TEST_F(DaysOffEditorTest, ADayOffIsNamedInTheLocalesOwnWords) {
     desktop.clocks().setLocale(c.locale);
     add("Christmas", day(2026, 12, 25), true);
     add("Christmas", day(2026, 12, 25), false);
-    EXPECT_EQ(listed(), (std::vector<std::string>{"Christmas", c.everyYear, "Christmas", c.single}));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"Christmas", c.everyYear, "Christmas", c.single}));
     const auto stored = storedRules().daysOff;
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].year, std::nullopt);

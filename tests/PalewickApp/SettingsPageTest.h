@@ -75,8 +75,8 @@ class SettingsPageTest : public ::testing::Test {
   template <class Page>
   void show() {
     onMainThread([this] {
-      controller = std::make_unique<GrayController>(services(),
-                                                    RuleStore(data, files, services().log));
+      controller =
+          std::make_unique<GrayController>(services(), RuleStore(data, files, services().log));
       controller->start();
     });
     desktop.advance(1);

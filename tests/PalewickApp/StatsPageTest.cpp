@@ -79,8 +79,8 @@ TEST_F(StatsPageTest, TheSummarysLinesAndSiteRowsAreShownInColumns) {
           rows[host].push_back({e.label, 0, false, e.style});
           continue;
         }
-        rows[host].push_back({e.label, e.frame.maxX(),
-                              view.node(e.key)->environment.monospacedDigits, e.style});
+        rows[host].push_back(
+            {e.label, e.frame.maxX(), view.node(e.key)->environment.monospacedDigits, e.style});
       }
     }
     EXPECT_EQ(lines, summary.lines);
@@ -198,7 +198,8 @@ TEST_F(StatsPageTest, AHistoryProblemIsShownFirstAndClearingCannotBePressed) {
     files.heal();
     listThree();
     files.writeFileAtomically(historyFile, c.history.value_or("{}"));
-    if (!c.history) files.fail(FailingFileSystem::Operation::read, std::errc::io_error, historyFile);
+    if (!c.history)
+      files.fail(FailingFileSystem::Operation::read, std::errc::io_error, historyFile);
     show<StatsPage>();
     const std::string before = files.files().at(historyFile);
     const auto shown = elements();
