@@ -68,7 +68,9 @@ class SimRunLoop {
   std::unique_ptr<RunLoop> loopFor(ClientId client);
 
   // Lets `seconds` of awake time pass, running everything that falls due on the way (also work
-  // queued by that work), in order.
+  // queued by that work), in order. The clocks move to each task's due time before it is taken
+  // from the queue; a paced move that stops short (SimClocks::setPacer) has the queue looked at
+  // again, so work queued meanwhile runs in its place.
   void advance(double seconds);
   // Runs what is due now, including work it queues without delay; time stands still.
   void settle();
