@@ -52,14 +52,15 @@ ui::View AddBox::body() const {
   SettingsModel& model = model_;
   std::vector<ui::View> items;
   if (const auto host = model.frontSiteToAdd()) {
-    items.push_back(addButton(*host, "Add " + *host + " from your browser to your list",
-                              [&model] { model.addFrontSite(); })
-                        .id("frontSite"));
+    items.push_back(addButton(*host, "Add " + *host + " from your browser to your list", [&model] {
+                      model.addFrontSite();
+                    }).id("frontSite"));
   }
   if (const auto app = model.appToAdd()) {
     // The app used last may have changed since the box was drawn: the click adds the one
     // that is last now.
-    items.push_back(addButton(app->name, "Add " + app->name + ", the app you used last, to your list",
+    items.push_back(addButton(app->name,
+                              "Add " + app->name + ", the app you used last, to your list",
                               [&model] {
                                 if (const auto now = model.appToAdd()) {
                                   model.addApp(now->bundleID, now->name);
@@ -67,14 +68,13 @@ ui::View AddBox::body() const {
                               })
                         .id("lastApp"));
   }
-  items.push_back(
-      hstack(VerticalAlignment::center, std::nullopt,
-             {textField(placeholder(), model.newHost.binding(), placeholder())
-                  .onSubmit([&model] { model.addTypedSite(); })
-                  .id("newHost"),
-              button("Add", [&model] { model.addTypedSite(); })
-                  .disabled(!canAdd(*model.newHost))
-                  .id("add")}));
+  items.push_back(hstack(VerticalAlignment::center, std::nullopt,
+                         {textField(placeholder(), model.newHost.binding(), placeholder())
+                              .onSubmit([&model] { model.addTypedSite(); })
+                              .id("newHost"),
+                          button("Add", [&model] { model.addTypedSite(); })
+                              .disabled(!canAdd(*model.newHost))
+                              .id("add")}));
   items.push_back(button("Add an app\u2026", [&model] { model.chooseApp(); }).id("chooseApp"));
   if (const auto& message = *model.addMessage) {
     items.push_back(text(*message)

@@ -38,12 +38,12 @@ ui::View SettingsSidebar::row(const SiteRule& rule) const {
       parts.push_back(image(*icon).frame(iconSize, iconSize).id("icon"));
     }
   }
-  parts.push_back(vstack(HorizontalAlignment::leading, 2,
-                         {text(rule.name.value_or(rule.host)),
-                          text(model_.statusText(rule))
-                              .font(Font::caption)
-                              .foregroundStyle(ForegroundStyle::secondary)
-                              .lineLimit(2)}));
+  parts.push_back(
+      vstack(HorizontalAlignment::leading, 2,
+             {text(rule.name.value_or(rule.host)), text(model_.statusText(rule))
+                                                       .font(Font::caption)
+                                                       .foregroundStyle(ForegroundStyle::secondary)
+                                                       .lineLimit(2)}));
   return hstack(VerticalAlignment::top, rowSpacing, std::move(parts))
       .id(rule.id.text())
       .tag(Page::site(rule.id).text());

@@ -69,9 +69,8 @@ class SettingsCopy {
       desktop.find<SimBrowsers>()->setPermission(bundleID, permission);
     }
     if (!tab) return 0;
-    const auto window =
-        desktop.windowServer().open({.ownerPID = processes[bundleID]->processIdentifier(),
-                                     .bounds = Rect(100, 80, 1000, 700)});
+    const auto window = desktop.windowServer().open(
+        {.ownerPID = processes[bundleID]->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
     desktop.windowServer().setTab(window, *tab);
     return window;
   }
