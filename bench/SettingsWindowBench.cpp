@@ -72,7 +72,7 @@ struct World {
     desktop.settle();
     client = &desktop.addClient();
     application = &SimUI::of(desktop).application(*client);
-    onMainThread([this] {
+    onMainThread([this, withSettings] {
       PlatformServices& services = client->services();
       RuleStore store("/data", services.files, services.log);
       store.save(rules());
@@ -116,6 +116,13 @@ void settingsRedraw(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(cells);
 }
 
+// The view tree alone, without its layout and drawing: the share of the settings' own code.
+void settingsViewBody(benchmark::State& state) {
+  World world(true);
+  SimWindow& window = world.window();
+  for (auto _ : state) window.contentView().redraw();
+}
+
 // The reading alone: no settings window.
 void controllerReading(benchmark::State& state) {
   World world(false);
@@ -135,6 +142,7 @@ void readingWithSettingsOpen(benchmark::State& state) {
 }
 
 BENCHMARK(settingsRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(settingsViewBody)->Unit(benchmark::kMicrosecond);
 BENCHMARK(controllerReading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readingWithSettingsOpen)->Unit(benchmark::kMicrosecond);
 
