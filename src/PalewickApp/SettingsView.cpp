@@ -1,20 +1,13 @@
 #include "PalewickApp/SettingsView.h"
 
+#include "PalewickApp/DetailPane.h"
 #include "PalewickApp/SettingsSidebar.h"
 
 namespace palewick {
 
-ui::View SettingsView::detail() const {
-  using namespace ui;
-  const auto& page = *model_.page;
-  const bool onStats = page && page->kind == SettingsModel::Page::Kind::stats;
-  // PLACEHOLDER: stands where the detail pane goes until it is built.
-  ui::View pane = text(model_.title()).id("detailPlaceholder");
-  return std::move(pane)
-      .disabled(model_.problem().has_value() && !onStats)
-      .frame(Frame{.maxWidth = infinity, .maxHeight = infinity})
-      .id("detail");
-}
+// The pane disables itself under a rules problem (but on the statistics page) and fills what it
+// is offered.
+ui::View SettingsView::detail() const { return DetailPane(model_).body(); }
 
 ui::View SettingsView::body() const {
   using namespace ui;

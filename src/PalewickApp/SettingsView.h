@@ -15,7 +15,8 @@ class SettingsView {
   explicit SettingsView(SettingsModel& model) : model_(model) {}
 
   ui::View body() const;
-  // The right-hand side, disabled and stretched as the root view places it.
+  // The detail pane: disabled under a rules problem except on the statistics page, and
+  // stretched over all the room right of the divider.
   ui::View detail() const;
 
  private:

@@ -48,6 +48,15 @@ std::vector<Element> withRole(SettingsCopy& copy, std::string_view role) {
   }
   return out;
 }
+// The sidebar's elements of `role`: those laid out before the divider.
+std::vector<Element> inSidebar(SettingsCopy& copy, std::string_view role) {
+  std::vector<Element> out;
+  for (auto& e : copy.elements()) {
+    if (e.role == "divider") break;
+    if (e.role == role) out.push_back(std::move(e));
+  }
+  return out;
+}
 // The rendered lines of the settings window.
 std::vector<std::string> lines(SettingsCopy& copy) {
   std::vector<std::string> out;
@@ -275,7 +284,7 @@ TEST(SettingsViewTest, TheListHoldsItsThreeSectionsWithOrWithoutRules) {
     if (listed) copy.rules(SettingsCopy::grayRightAway);
     copy.start();
     copy.show();
-    EXPECT_EQ(labels(withRole(copy, "section")),
+    EXPECT_EQ(labels(inSidebar(copy, "section")),
               (std::vector<std::string>{"", "Your sites and apps", ""}));
     std::vector<std::string> rows{"Last 7 days", "Defaults for new sites", "Days off"};
     if (listed) rows.insert(rows.begin() + 1, {"youtube.com", "Game"});
@@ -344,17 +353,24 @@ TEST(SettingsViewTest, AStatusLongerThanTwoLinesEndsCutInItsSecondLine) {
   copy.start();
   copy.show();
   const std::string status = "In color: 0 of 20 minutes and 0 of 30 opens this browsing session";
-  const auto text = copy.find(status, "text");
+  std::optional<Element> text;
+  for (auto& e : inSidebar(copy, "text")) {
+    if (e.label == status) text = e;
+  }
   ASSERT_TRUE(text);
   EXPECT_EQ(text->frame.size.height, 2 * ui::pointsPerRow);
+  // The sidebar's part of the window's lines: from the border to the divider.
   const auto shown = lines(copy);
-  const auto first = std::ranges::find_if(
-      shown, [](const std::string& l) { return l.find("In color: 0 of 20") != l.npos; });
-  ASSERT_NE(first, shown.end());
-  ASSERT_NE(first + 1, shown.end());
-  const std::string second = (first + 1)->substr(0, (first + 1)->find("\u2502", 4));
+  const auto sidebarLine = [&](double y) {
+    const std::string& line = shown.at(1 + static_cast<std::size_t>(y / ui::pointsPerRow));
+    const std::string border = "\u2502";
+    return line.substr(border.size(), line.find(border, border.size()) - border.size());
+  };
+  EXPECT_NE(sidebarLine(text->frame.minY()).find("In color: 0 of 20"), std::string::npos);
+  const std::string second = sidebarLine(text->frame.minY() + ui::pointsPerRow);
   EXPECT_NE(second.find("\u2026"), std::string::npos) << second;
-  EXPECT_EQ((first + 2)->find("session"), std::string::npos);
+  EXPECT_EQ(second.find("session"), std::string::npos) << second;
+  EXPECT_EQ(sidebarLine(text->frame.maxY()).find("session"), std::string::npos);
 }
 
 // Choosing a row sets the page; setting the page moves the highlight.
@@ -391,6 +407,7 @@ TEST(SettingsViewTest, TheListSelectionAndThePageFollowEachOther) {
   EXPECT_EQ(selected(), std::vector<std::string>{"example.com"});
   copy.onMainThread([&] { copy.model().page = std::nullopt; });
   EXPECT_TRUE(selected().empty());
+  EXPECT_TRUE(copy.find("Add a website", "text")) << "the empty-list page";
   EXPECT_EQ(withRole(copy, "list").at(0).value, "");
   EXPECT_EQ(SettingsSidebar::page("no page"), std::nullopt);
 }

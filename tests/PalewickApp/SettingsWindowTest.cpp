@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PalewickApp/AddBox.h"
+#include "PalewickCore/GrayTrigger.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/UI/Layout.h"
@@ -236,24 +237,51 @@ TEST(SettingsWindowTest, TheWindowReopensAtItsSizePlaceAndPage) {
 }
 
 // A site opened in the browser is added from the box, its row appears selected, and its rule is
-// edited until its window turns gray on screen.
+// edited in its page until its window turns gray on screen; a second edit brings the color back.
 TEST(SettingsWindowTest, ASiteAddedFromTheBrowserIsListedSelectedAndGraysItsWindowOnceEdited) {
   SettingsCopy copy;
-  copy.rules(SettingsCopy::grayRightAway);
+  copy.rules(SettingsCopy::grayRightAway);  // new sites: gray after 10 minutes a day
   const auto window = copy.browser(chrome, Permission::allowed, "https://www.example.org/");
   copy.start();
   copy.show();
-  ASSERT_TRUE(copy.driver->move(copy.title(), {1100, 400}));  // beside the browser window
+  ASSERT_TRUE(copy.driver->move(copy.title(), {600, 200}));  // over part of the browser window
   copy.driver->press(copy.title(), "Add example.org", "button");
   const SiteRule* added = copy.rule("example.org");
   ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->usesNewSiteDefaults);
   EXPECT_EQ(copy.title(), "example.org");
   const auto row = copy.find("example.org", "row");
   ASSERT_TRUE(row);
   EXPECT_TRUE(row->checked);
   EXPECT_FALSE(copy.find("Add example.org", "button")) << "the front site is listed now";
   const SimCompositor compositor(copy.desktop.windowServer(), copy.desktop.find<SimOwnWindows>());
-  EXPECT_EQ(compositor.grayShare(window), 0.0) << "new sites start in color";
+  const auto pixelsOf = [&](SimWindowServer::WindowNumber number) {
+    std::size_t count = 0;
+    for (const auto& picture : compositor.composite()) {
+      count += static_cast<std::size_t>(std::ranges::count(picture.windows, number));
+    }
+    return count;
+  };
+  EXPECT_GT(pixelsOf(window), 0U) << "the browser window shows beside the settings";
+  EXPECT_EQ(compositor.grayShare(window), 0.0) << "the defaults keep it in color for now";
+
+  // "Turn gray": "Right away".
+  ASSERT_TRUE(copy.find("Turn gray", "picker"));
+  copy.driver->choose(copy.title(), "Turn gray", 0);
+  added = copy.rule("example.org");
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->usesNewSiteDefaults);
+  EXPECT_EQ(added->settings.trigger, GrayTrigger::rightAway());
+  EXPECT_NE(copy.desktop.files().readFile("/data/rules.json").find("\"example.org\""),
+            std::string::npos);
+  EXPECT_EQ(compositor.grayShare(window), 1.0) << "every pixel of it that shows is gray";
+  EXPECT_EQ(compositor.grayShare(copy.window().number().value()), 0.0)
+      << "the settings window in front of it keeps its color";
+  EXPECT_NE(copy.find("Gray now", "text"), std::nullopt) << "the row's status follows";
+
+  // "Override the rule": "Keep in color".
+  copy.driver->choose(copy.title(), "This site", 2);
+  EXPECT_EQ(compositor.grayShare(window), 0.0);
 }
 
 }  // namespace
