@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "PalewickApp/DaysOffEditor.h"
 #include "PalewickApp/DefaultsPage.h"
 #include "PalewickApp/EmptyListView.h"
 #include "PalewickApp/SiteEditor.h"
+#include "PalewickApp/StatsPage.h"
 
 namespace palewick {
 
@@ -23,12 +25,6 @@ std::optional<std::string> DetailPane::notice(const std::optional<RulesProblem>&
   return std::nullopt;
 }
 
-// PLACEHOLDER: until the days-off editor is built; then `return DaysOffEditor(*model_).body();`.
-ui::View DetailPane::daysOffPage() const { return ui::text("Days off"); }
-
-// PLACEHOLDER: until the statistics page is built; then `return StatsPage(*model_).body();`.
-ui::View DetailPane::statsPage() const { return ui::text("Last 7 days"); }
-
 ui::View DetailPane::page() const {
   const auto& current = *model_->page;
   // Each page has its own identity, so what the window keeps of a page (focus, scrolling)
@@ -42,11 +38,11 @@ ui::View DetailPane::page() const {
       }
       return empty();
     case Page::Kind::stats:
-      return statsPage().id(current->text());
+      return StatsPage(*model_).body().id(current->text());
     case Page::Kind::newSites:
       return DefaultsPage(*model_).body().id(current->text());
     case Page::Kind::daysOff:
-      return daysOffPage().id(current->text());
+      return DaysOffEditor(*model_).body().id(current->text());
   }
   return empty();
 }

@@ -29,10 +29,6 @@ class DetailPane {
 
  private:
   ui::View page() const;
-  // Stand-ins for the days-off editor and the statistics page until they are built; each is
-  // replaced by that page's `body()`.
-  ui::View daysOffPage() const;
-  ui::View statsPage() const;
 
   SettingsModel* model_;
 };

@@ -77,9 +77,9 @@ TEST_F(DetailPaneTest, EachPageValueShowsItsPage) {
       {"app rule", Page::site(gameID), gameID.text(), "Game"},
       {"first of an id", Page::site(videoID), videoID.text(), "video.example"},
       {"unlisted rule", Page::site(Uuid::random()), "empty", "Add a website"},
-      {"statistics", Page::stats(), "stats", std::nullopt},
+      {"statistics", Page::stats(), "stats", "Counted while Palewick runs. Stays on this Mac."},
       {"defaults", Page::newSites(), "newSites", "Defaults for new sites"},
-      {"days off", Page::daysOff(), "daysOff", std::nullopt},
+      {"days off", Page::daysOff(), "daysOff", "No days off yet."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +105,12 @@ TEST_F(DetailPaneTest, TheEmptyPageOffersTheFrontSiteOrHintsAtHowToAddOne) {
   EXPECT_EQ(defaults->style, ui::ForegroundStyle::secondary);
   EXPECT_EQ(find("Add a website")->font, ui::Font::title2);
   EXPECT_FALSE(shows("Open the site in your browser, or type it in the box on the left."));
+
+  const auto add = find("Add example.org from your browser", "button");
+  ASSERT_TRUE(add);
+  const auto& button = *window->contentView().node(add->key)->view;
+  EXPECT_EQ(button.buttonStyleValue, ui::ButtonStyle::borderedProminent);
+  EXPECT_EQ(button.controlSizeValue, ui::ControlSize::large);
 
   // Pressing the offered site lists it and opens its editor.
   driver().press(title, "Add example.org from your browser", "button");
@@ -186,6 +192,17 @@ TEST_F(DetailPaneTest, AProblemNoticeStandsAboveAnInertPageExceptTheStatistics) 
     if (c.page == Page::newSites()) {
       driver().choose(title, "Turn gray", 0);
       EXPECT_EQ(model->rules->newSiteDefaults, SiteSettings::forNewSites());
+    }
+    if (c.page == Page::daysOff()) {
+      driver().press(title, "Add day off", "button");
+      EXPECT_TRUE(model->rules->daysOff.empty());
+    }
+    if (c.page == Page::stats()) {
+      // Clearing the history stays within reach.
+      driver().press(title, "Clear history…", "button");
+      EXPECT_TRUE(*model->showsClearConfirmation);
+      driver().answerDialog(title, "Cancel");
+      EXPECT_FALSE(*model->showsClearConfirmation);
     }
     EXPECT_EQ(files.readFile(rulesFile), bytes);
   }

@@ -71,6 +71,7 @@ TEST_F(SiteEditorTest, AWebRuleIsTitledByItsHostAndAnAppRuleByItsName) {
   EXPECT_EQ(name->font, ui::Font::title2);
   const auto remove = find("Remove from list", "button");
   ASSERT_TRUE(remove);
+  EXPECT_EQ(window->contentView().node(remove->key)->view->role, ui::ButtonRole::destructive);
   // Name and button share the first row, the button at its trailing end.
   EXPECT_EQ(remove->frame.origin.y, name->frame.origin.y);
   EXPECT_GT(remove->frame.origin.x, name->frame.origin.x + name->frame.size.width + 80);
