@@ -195,6 +195,16 @@ TEST(SettingsWindowTest, TheStatusMenuOpensTheWindowOnTheRightPageWhereItWas) {
   EXPECT_TRUE(copy.find("Last 7 days", "row")->checked);
   EXPECT_EQ(copy.window().frame(), frame);
 
+  // Showing reloads first: a rule the model has not heard of yet is listed and opened.
+  copy.controller->onRulesChange = nullptr;
+  std::optional<SiteRule> quiet;
+  copy.onMainThread([&] { quiet = copy.controller->addSite("quiet.example"); });
+  ASSERT_TRUE(quiet);
+  EXPECT_FALSE(copy.find("quiet.example", "row"));
+  copy.show(quiet);
+  EXPECT_EQ(copy.title(), "quiet.example");
+  EXPECT_TRUE(copy.find("quiet.example", "row")->checked);
+
   // A rule that is not listed is opened all the same: no rule, the untitled window.
   SiteRule gone = *copy.rule("example.org");
   gone.id = Uuid::random();
