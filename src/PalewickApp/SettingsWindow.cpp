@@ -34,8 +34,12 @@ void SettingsWindow::show(const std::optional<SiteRule>& site) {
   model_->reload();
   if (site) model_->page = SettingsModel::Page::site(site->id);
   if (!window_) {
-    // The content keeps the model alive as long as the window is.
-    window_ = application_.makeWindow([model = model_] { return SettingsView(*model).body(); });
+    // The application may keep the window longer than this object and its model, which reads
+    // the controller: a redraw after they have gone shows nothing.
+    window_ = application_.makeWindow([weak = std::weak_ptr<SettingsModel>(model_)] {
+      const auto model = weak.lock();
+      return model ? SettingsView(*model).body() : ui::empty();
+    });
     window_->contentView().observe(*model_);
     window_->setStyleMask(ui::StyleMask::titled | ui::StyleMask::closable |
                           ui::StyleMask::resizable);

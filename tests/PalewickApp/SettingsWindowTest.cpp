@@ -121,7 +121,9 @@ TEST(SettingsWindowTest, TheHooksKeepTheModelCurrentWithOrWithoutTheWindow) {
     copy.show();
   }
 
-  // Once the settings window is gone the hooks do nothing.
+  // Once the settings window is gone the hooks do nothing, and the window the application
+  // still holds shows nothing.
+  const std::shared_ptr<ui::Window> kept = copy.settings->window();
   copy.settings.reset();
   copy.onMainThread([&] {
     copy.controller->read();
@@ -130,6 +132,8 @@ TEST(SettingsWindowTest, TheHooksKeepTheModelCurrentWithOrWithoutTheWindow) {
   copy.desktop.activate(copy.processes[chrome]->processIdentifier());
   copy.onMainThread([&] { copy.application->activate(); });
   EXPECT_EQ(copy.controller->rules().sites.size(), 1U);
+  kept->contentView().redraw();
+  EXPECT_EQ(kept->contentView().tree().kind, ui::View::Kind::empty);
 }
 
 // The title follows the model on the main run loop: after the page is chosen, not inside the
