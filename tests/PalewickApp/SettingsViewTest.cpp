@@ -277,6 +277,42 @@ TEST(SettingsViewTest, ReturnSubmitsTheTypedSiteEvenWhileAddIsDisabled) {
   EXPECT_EQ(*copy.model().addMessage, "That site is already on your list.");
 }
 
+// From the keyboard, as the terminal sends it: Tab to the field, type, Return; then Tab to the
+// list, whose arrows move the selection and so the page.
+TEST(SettingsViewTest, TheKeyboardAddsATypedSiteAndMovesThroughTheList) {
+  SettingsCopy copy;
+  copy.rules(SettingsCopy::grayRightAway);
+  copy.start();
+  copy.show();
+  using Verb = ui::KeyAction::Verb;
+  const auto focused = [&] {
+    for (const auto& e : copy.elements()) {
+      if (e.focused) return e;
+    }
+    return Element{};
+  };
+  for (int i = 0; i < 10 && focused().role != "textField"; ++i) {
+    copy.driver->pressKey({Verb::focusNext, ""});
+  }
+  ASSERT_EQ(focused().label, AddBox::placeholder());
+  copy.driver->pressKey({Verb::insertText, "example.com"});
+  copy.driver->pressKey({Verb::submit, ""});
+  ASSERT_NE(copy.rule("example.com"), nullptr);
+  EXPECT_EQ(copy.title(), "example.com");
+  EXPECT_EQ(*copy.model().newHost, "");
+
+  for (int i = 0; i < 10 && focused().role != "list"; ++i) {
+    copy.driver->pressKey({Verb::focusNext, ""});
+  }
+  ASSERT_EQ(focused().role, "list");
+  copy.driver->pressKey({Verb::stepDown, ""});
+  EXPECT_EQ(*copy.model().page, Page::newSites());
+  EXPECT_EQ(copy.title(), "Defaults for New Sites");
+  copy.driver->pressKey({Verb::stepUp, ""});
+  copy.driver->pressKey({Verb::stepUp, ""});
+  EXPECT_EQ(*copy.model().page, Page::site(copy.rule("app:com.example.Game")->id));
+}
+
 TEST(SettingsViewTest, TheListHoldsItsThreeSectionsWithOrWithoutRules) {
   for (const bool listed : {false, true}) {
     SCOPED_TRACE(listed);
