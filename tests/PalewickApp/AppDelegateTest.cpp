@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Sim/FakeEnvironment.h"
+#include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
@@ -23,11 +27,13 @@ class WatchedFiles final : public FileSystem {
  public:
   explicit WatchedFiles(FileSystem& files) : files_(files) {}
   std::vector<fs::path> touched;
+  std::vector<fs::path> written;
 
   bool exists(const fs::path& path) const override { return note(path).exists(path); }
   bool isFolder(const fs::path& path) const override { return note(path).isFolder(path); }
   std::string readFile(const fs::path& path) const override { return note(path).readFile(path); }
   void writeFileAtomically(const fs::path& path, std::string_view bytes) override {
+    written.push_back(path);
     note(path).writeFileAtomically(path, bytes);
   }
   void createFolder(const fs::path& path) override { note(path).createFolder(path); }
@@ -71,28 +77,54 @@ class AppDelegateTest : public ::testing::Test {
   SimDesktop desktop;
 };
 
-TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingElse) {
+TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   SimClient& first = copy();
   const auto running = launch(first);
   ASSERT_EQ(running->launch(), Launch::running);
   ASSERT_NE(running->controller(), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
+  const auto firstWindows = desktop.windowServer().windowsOf(first.pid());
 
   WatchedFiles files(desktop.files());
   SimClient::Options options;
   options.variables["PALEWICK_DATA_DIR"] = "/data";
   options.files = &files;
   SimClient& second = desktop.addClient(options);
+  auto& application = SimUI::of(desktop).application(second);
+  application.answerAlert("OK");
   const auto refused = launch(second);
   EXPECT_EQ(refused->launch(), Launch::anotherCopyIsRunning);
-  EXPECT_EQ(linesOf(second), (std::vector<std::string>{"Palewick is already running",
-                                                       "Look for it in the menu bar."}));
-  EXPECT_EQ(refused->controller(), nullptr);
+
+  // Activated first, then the alert with its one default button, then terminated.
+  const auto& events = application.events();
+  const auto at = [&](const std::string& event) {
+    return std::ranges::find(events, event) - events.begin();
+  };
+  const std::string shown = "alert \"Palewick is already running\" shown";
+  ASSERT_LT(at(shown), static_cast<long>(events.size())) << ::testing::PrintToString(events);
+  EXPECT_LT(at("did become active"), at(shown));
+  EXPECT_LT(at(shown), at("will terminate"));
+  ASSERT_EQ(application.alerts().size(), 1u);
+  EXPECT_EQ(application.alerts()[0].informativeText, "Look for it in the menu bar.");
+  EXPECT_EQ(application.alerts()[0].shownButtons(), std::vector<std::string>{"OK"});
+  EXPECT_TRUE(application.isTerminated());
+
+  EXPECT_TRUE(linesOf(second).empty()) << linesOf(second).front();
   EXPECT_TRUE(files.touched.empty()) << files.touched.front();
   EXPECT_FALSE(second.shell().updater().started());
+  EXPECT_EQ(second.shell().updater().startAttempts(), 0);
   EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
-  refused->applicationWillTerminate();  // nothing to stop
+  EXPECT_EQ(refused->controller(), nullptr);
+  EXPECT_EQ(refused->statusItem(), nullptr);
+  EXPECT_EQ(refused->statusMenu(), nullptr);
+  EXPECT_TRUE(application.statusBar().items().empty());
+  EXPECT_EQ(application.mainMenu(), nullptr);
+  EXPECT_EQ(refused->setupWindow().window(), nullptr);
+  EXPECT_TRUE(desktop.windowServer().windowsOf(second.pid()).empty());
+
   EXPECT_TRUE(first.shell().updater().started());
+  EXPECT_EQ(desktop.windowServer().windowsOf(first.pid()), firstWindows);
+  EXPECT_EQ(SimUI::of(desktop).application(first).statusBar().items().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated) {
@@ -177,6 +209,186 @@ TEST_F(AppDelegateTest, StartUpInstallsTheStatusItemWithTheStatusMenu) {
     EXPECT_TRUE(driver.chooseMenuItem({"Quit Palewick"}));
     EXPECT_TRUE(application.isTerminated());
   }
+}
+
+TEST_F(AppDelegateTest, ConstructionKeepsTheInstalledCatalogBrowsersAndStartsNothing) {
+  desktop.install("com.apple.Safari", "Safari");
+  desktop.install("com.example.Other", "Other");
+  desktop.install("com.google.Chrome", "Google Chrome");
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  AppDelegate delegate(client.services(), application);
+  EXPECT_EQ(delegate.setupWindow().window(), nullptr);
+  EXPECT_EQ(delegate.aboutWindow().window(), nullptr);
+  EXPECT_EQ(client.shell().updater().startAttempts(), 0);
+  EXPECT_EQ(delegate.statusItem(), nullptr);
+  EXPECT_EQ(delegate.controller(), nullptr);
+  EXPECT_TRUE(application.windows().empty());
+  delegate.setupWindow().model().refresh();
+  std::vector<std::string> browsers;
+  for (const auto& browser : *delegate.setupWindow().model().browsers) {
+    browsers.push_back(browser.id + " " + browser.name);
+  }
+  EXPECT_EQ(browsers, (std::vector<std::string>{"com.google.Chrome Google Chrome",
+                                                "com.apple.Safari Safari"}))
+      << "catalog order, installed ones only";
+}
+
+TEST_F(AppDelegateTest, TheSetupWindowOpensExactlyWhenNeverSeenOrABrowserLacksAccess) {
+  using Permission = SimBrowsers::Permission;
+  struct Case {
+    const char* name;
+    std::optional<bool> seen;
+    std::vector<std::pair<const char*, Permission>> browsers;  // installed and running
+    bool shown;
+  };
+  const char* chrome = "com.google.Chrome";
+  const char* safari = "com.apple.Safari";
+  const Case cases[] = {
+      {"never seen, no browser", std::nullopt, {}, true},
+      {"seen false, Chrome allowed", false, {{chrome, Permission::allowed}}, true},
+      {"seen, no supported browser installed", true, {}, false},
+      {"seen, Chrome not asked", true, {{chrome, Permission::notAsked}}, true},
+      {"seen, Chrome denied", true, {{chrome, Permission::denied}}, true},
+      {"seen, Chrome allowed", true, {{chrome, Permission::allowed}}, false},
+      {"seen, Chrome allowed and Safari denied",
+       true,
+       {{chrome, Permission::allowed}, {safari, Permission::denied}},
+       false},
+  };
+  int folder = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    SimDesktop world;
+    for (const auto& [id, permission] : each.browsers) {
+      world.install(id, id);
+      SimDesktop::Launch launch;
+      launch.bundleIdentifier = id;
+      world.launch(launch);
+      world.find<SimBrowsers>()->setPermission(id, permission);
+    }
+    if (each.seen)
+      world.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{*each.seen});
+    SimClient::Options options;
+    options.variables["PALEWICK_DATA_DIR"] = "/data" + std::to_string(folder++);
+    SimClient& client = world.addClient(options);
+    auto& application = SimUI::of(world).application(client);
+    std::shared_ptr<AppDelegate> delegate;
+    application.onMainThread([&] { delegate = applicationMain(application, client.services()); });
+    ASSERT_EQ(delegate->launch(), Launch::running);
+    const auto* window = application.window("Set Up Palewick");
+    EXPECT_EQ(window != nullptr && window->isVisible(), each.shown);
+    application.onMainThread([&] { application.terminate(); });
+  }
+}
+
+TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRunsOn) {
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "/data";
+  options.updaterRefusal = "The feed is missing.";
+  SimClient& client = desktop.addClient(options);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_EQ(linesOf(client),
+            std::vector<std::string>{"not checking for updates: The feed is missing."});
+  EXPECT_EQ(client.shell().updater().startAttempts(), 1);
+  EXPECT_NE(delegate->controller(), nullptr);
+  auto& application = SimUI::of(desktop).application(client);
+  SimUIDriver driver(desktop, application);
+  driver.click("Set Up Palewick");
+  EXPECT_TRUE(driver.chooseMainMenuItem("", "Check for Updates\u2026"));
+  EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
+  EXPECT_EQ(client.shell().updater().checks().size(), 2u);
+}
+
+TEST_F(AppDelegateTest, TheMainMenuHasTheApplicationAndEditMenusWithTheirKeysAndTargets) {
+  SimClient& client = copy();
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  const auto main = SimUI::of(desktop).application(client).mainMenu();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> seen;
+  for (const auto& top : main->items()) {
+    ASSERT_TRUE(top->hasSubmenu());
+    seen.push_back("[" + top->title() + "|" + top->submenu()->title() + "]");
+    for (const auto& item : top->submenu()->items()) {
+      const auto* target = item->target();
+      seen.push_back(item->title() + " " + item->action() + " " + item->keyEquivalentText() + " " +
+                     (target == nullptr          ? "chain"
+                      : target == delegate.get() ? "delegate"
+                                                 : "?"));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "[|]",
+                      "About Palewick showAbout  delegate",
+                      "Check for Updates\u2026 checkForUpdates:  delegate",
+                      "Settings\u2026 showSettings \u2318, delegate",
+                      "Close Window performClose: \u2318W chain",
+                      "Quit Palewick terminate: \u2318Q chain",
+                      "[|Edit]",
+                      "Undo undo: \u2318Z chain",
+                      "Redo redo: \u21e7\u2318Z chain",
+                      "Cut cut: \u2318X chain",
+                      "Copy copy: \u2318C chain",
+                      "Paste paste: \u2318V chain",
+                      "Select All selectAll: \u2318A chain",
+                  }));
+}
+
+TEST_F(AppDelegateTest, AboutCommandWAndCommandQWorkThroughTheMainMenu) {
+  WatchedFiles files(desktop.files());
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "/data";
+  options.files = &files;
+  SimClient& client = desktop.addClient(options);
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  SimUIDriver driver(desktop, application);
+  ASSERT_EQ(application.keyWindow(), application.window("Set Up Palewick"));
+
+  // "About Palewick" opens the About window, and brings it back in front later.
+  ASSERT_TRUE(driver.chooseMainMenuItem("", "About Palewick"));
+  ASSERT_NE(application.window("About Palewick"), nullptr);
+  EXPECT_EQ(application.keyWindow(), application.window("About Palewick"));
+  driver.click("Set Up Palewick");
+  ASSERT_TRUE(driver.chooseMainMenuItem("", "About Palewick"));
+  EXPECT_EQ(application.windows().front(), application.window("About Palewick"));
+  EXPECT_EQ(application.windows().size(), 2u) << "the same About window";
+
+  // Command-W closes the key window.
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, "w"}));
+  EXPECT_FALSE(application.window("About Palewick")->isVisible());
+  EXPECT_TRUE(application.window("Set Up Palewick")->isVisible());
+
+  // Command-comma reaches the delegate's "showSettings".
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, ","}));
+
+  // Command-Q terminates the application normally: the controller stops once.
+  const auto saves = [&] { return std::ranges::count(files.written, "/data/running.json"); };
+  const auto before = saves();
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, "q"}));
+  EXPECT_TRUE(application.isTerminated());
+  EXPECT_EQ(saves(), before + 1);
+  desktop.powerOff();
+  desktop.advance(1);
+  EXPECT_EQ(saves(), before + 1) << "stopped once";
+}
+
+TEST_F(AppDelegateTest, TheStatusMenuOpensTheSetupAndAboutWindows) {
+  desktop.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{true});
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_TRUE(application.windows().empty()) << "seen, and no browser lacks access";
+  SimUIDriver driver(desktop, application);
+  ASSERT_TRUE(driver.chooseMenuItem({"Set Up Palewick\u2026"}));
+  EXPECT_TRUE(application.window("Set Up Palewick")->isVisible());
+  ASSERT_TRUE(driver.chooseMenuItem({"About Palewick"}));
+  EXPECT_EQ(application.keyWindow(), application.window("About Palewick"));
+  EXPECT_EQ(application.windows().size(), 2u);
 }
 
 }  // namespace

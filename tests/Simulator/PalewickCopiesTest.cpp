@@ -73,7 +73,8 @@ TEST_F(PalewickCopiesTest, EveryTerminationShutsDownOnceAndAKillOrRestartNever) 
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
-    if (desktop.files().exists("/data/history.json")) desktop.files().removeFile("/data/history.json");
+    if (desktop.files().exists("/data/history.json"))
+      desktop.files().removeFile("/data/history.json");
     const auto& copy = start();
     ASSERT_EQ(copy.state, State::running);
     const ClientId client = copy.client;

@@ -28,9 +28,16 @@ void SimUI::processActivating(SimProcess& process) {
   }
 }
 
-void SimUI::clientEnding(ClientId) {
+void SimUI::clientEnding(ClientId client) {
   // The application object stays until the desktop goes: window owners may still hold its
-  // windows. Its work and observers go with the client's.
+  // windows. Its work and observers go with the client's, and what it showed in the menu bar
+  // (its open menu, main menu and status items) goes with the process.
+  auto* application = this->application(client);
+  if (!application) return;
+  application->menus().close();
+  application->setMainMenu(nullptr);
+  const auto items = application->statusBar().items();
+  for (const auto& item : items) application->statusBar().removeStatusItem(item);
 }
 
 }  // namespace palewick
