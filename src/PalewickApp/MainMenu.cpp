@@ -8,8 +8,8 @@ namespace {
 
 std::shared_ptr<ui::MenuItem> item(std::string_view title, std::string_view action,
                                    std::string_view key, ui::Responder* target = nullptr) {
-  auto made = std::make_shared<ui::MenuItem>(std::string(title), std::string(action),
-                                             std::string(key));
+  auto made =
+      std::make_shared<ui::MenuItem>(std::string(title), std::string(action), std::string(key));
   made->setTarget(target);
   return made;
 }
