@@ -22,7 +22,8 @@ SimApplication* SimUI::application(ClientId client) const {
 
 void SimUI::processActivating(SimProcess& process) {
   for (const auto& [id, app] : applications_) {
-    if (!app->isTerminated() && app->client().pid() == process.processIdentifier()) {
+    if (!app->isTerminated() && !app->hasEnded() &&
+        app->process()->processIdentifier() == process.processIdentifier()) {
       app->becameActive();
     }
   }
@@ -30,14 +31,9 @@ void SimUI::processActivating(SimProcess& process) {
 
 void SimUI::clientEnding(ClientId client) {
   // The application object stays until the desktop goes: window owners may still hold its
-  // windows. Its work and observers go with the client's, and what it showed in the menu bar
-  // (its open menu, main menu and status items) goes with the process.
-  auto* application = this->application(client);
-  if (!application) return;
-  application->menus().close();
-  application->setMainMenu(nullptr);
-  const auto items = application->statusBar().items();
-  for (const auto& item : items) application->statusBar().removeStatusItem(item);
+  // windows. Its work and observers go with the client's, and so does what it showed in the
+  // menu bar.
+  if (auto* application = this->application(client)) application->clientEnded();
 }
 
 }  // namespace palewick
