@@ -298,7 +298,11 @@ TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRun
   driver.click("Set Up Palewick");
   EXPECT_TRUE(driver.chooseMainMenuItem("", "Check for Updates\u2026"));
   EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
-  EXPECT_EQ(client.shell().updater().checks().size(), 2u);
+  const auto& checks = client.shell().updater().checks();
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0],
+            application.mainMenu()->items()[0]->submenu()->item("Check for Updates\u2026"))
+      << "the item is the sender";
 }
 
 TEST_F(AppDelegateTest, TheMainMenuHasTheApplicationAndEditMenusWithTheirKeysAndTargets) {
