@@ -9,6 +9,7 @@
 #include "PalewickApp/InstanceLock.h"
 #include "PalewickApp/LoginItem.h"
 #include "PalewickApp/MainMenu.h"
+#include "PalewickApp/SettingsWindow.h"
 #include "PalewickApp/StatusMenu.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/RuleStoreError.h"
@@ -70,6 +71,7 @@ AppDelegate::Launch AppDelegate::startUp() {
 
   startUpdater();
   controller_ = std::make_unique<GrayController>(services_, std::move(*store));
+  settingsWindow_ = std::make_unique<SettingsWindow>(*controller_, services_, application_);
   installStatusItem();
   installMainMenu();
   controller_->start();
@@ -93,11 +95,11 @@ void AppDelegate::installStatusItem() {
   statusMenu_ = StatusMenu::make(
       *controller_, services_, [setup = setupWindow_] { setup->show(); },
       [weak] {
-        if (const auto self = weak.lock()) self->openStatsPage();
+        if (const auto self = weak.lock()) self->settingsWindow_->showStats();
       },
       [about = aboutWindow_] { about->show(); },
       [weak](const std::optional<SiteRule>& site) {
-        if (const auto self = weak.lock()) self->openSettingsWindow(site);
+        if (const auto self = weak.lock()) self->settingsWindow_->show(site);
       });
   statusItem_ = application_.statusBar().statusItem(ui::StatusItem::variableLength);
   auto image = application_.systemSymbol("pause.circle", "Palewick");
@@ -111,13 +113,10 @@ void AppDelegate::installStatusItem() {
 
 void AppDelegate::installMainMenu() { application_.setMainMenu(MainMenu::make(*this)); }
 
-void AppDelegate::openSettingsWindow(const std::optional<SiteRule>& site) {
-  static_cast<void>(site);
+void AppDelegate::showSettings() {
+  // The main menu that leads here is installed after the settings window's owner.
+  if (settingsWindow_) settingsWindow_->show(std::nullopt);
 }
-
-void AppDelegate::openStatsPage() {}
-
-void AppDelegate::showSettings() { openSettingsWindow(std::nullopt); }
 
 void AppDelegate::showAbout() { aboutWindow_->show(); }
 

@@ -10,11 +10,11 @@
 // application data folder, into which the folder of earlier versions is moved), makes sure no
 // other copy works on that folder (else it shows the "already running" alert and terminates the
 // application, having changed nothing), starts the update check, creates the gray controller,
-// the status menu with its status item and the main menu, starts the controller, registers the
-// login item on the first launch of an installed copy and shows the setup window when it was
-// never seen or a browser still lacks access. Shut-down stops the controller. The delegate also
-// answers the main menu's "showSettings", "showAbout" and "checkForUpdates:" and, at the end of
-// the responder chain, the status menu's "checkForUpdates:".
+// the settings window's owner, the status menu with its status item and the main menu, starts the
+// controller, registers the login item on the first launch of an installed copy and shows the setup
+// window when it was never seen or a browser still lacks access. Shut-down stops the controller.
+// The delegate also answers the main menu's "showSettings", "showAbout" and "checkForUpdates:" and,
+// at the end of the responder chain, the status menu's "checkForUpdates:".
 //
 // The application object adopts the delegate (see applicationMain): it calls
 // applicationDidFinishLaunching() as a task of the copy's main thread and
@@ -36,6 +36,7 @@
 namespace palewick {
 
 class GrayController;
+class SettingsWindow;
 class StatusMenu;
 
 class AppDelegate final : public ui::ApplicationDelegate,
@@ -82,6 +83,7 @@ class AppDelegate final : public ui::ApplicationDelegate,
   const std::shared_ptr<ui::StatusItem>& statusItem() const { return statusItem_; }
   GrayController* controller() const { return controller_.get(); }
   StatusMenu* statusMenu() const { return statusMenu_.get(); }
+  SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
   // The data folder start-up chose; absent before start-up and when there is none.
   const std::optional<std::filesystem::path>& dataFolder() const { return dataFolder_; }
 
@@ -93,12 +95,6 @@ class AppDelegate final : public ui::ApplicationDelegate,
   void moveLegacyDataFolder(const std::filesystem::path& to);
   void quitBecauseAnotherCopyIsRunning();
 
-  // The settings window's ways in (the status menu's settings and statistics items, the main
-  // menu's "Settings…"). The settings window is not part of the application yet: until it is,
-  // they open nothing.
-  void openSettingsWindow(const std::optional<SiteRule>& site);
-  void openStatsPage();
-
   PlatformServices& services_;
   ui::Application& application_;
   std::shared_ptr<SetupWindow> setupWindow_;
@@ -107,6 +103,7 @@ class AppDelegate final : public ui::ApplicationDelegate,
   std::shared_ptr<ui::StatusItem> statusItem_;
   std::unique_ptr<GrayController> controller_;
   std::shared_ptr<StatusMenu> statusMenu_;
+  std::unique_ptr<SettingsWindow> settingsWindow_;
   std::optional<std::filesystem::path> dataFolder_;
   std::optional<Launch> launch_;
 };

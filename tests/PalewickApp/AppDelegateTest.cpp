@@ -10,11 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "PalewickApp/AddBox.h"
+#include "PalewickApp/SettingsModel.h"
+#include "PalewickApp/SettingsWindow.h"
 #include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Support/Sandbox.h"
 
 namespace palewick {
 namespace {
@@ -393,6 +397,101 @@ TEST_F(AppDelegateTest, TheStatusMenuOpensTheSetupAndAboutWindows) {
   ASSERT_TRUE(driver.chooseMenuItem({"About Palewick"}));
   EXPECT_EQ(application.keyWindow(), application.window("About Palewick"));
   EXPECT_EQ(application.windows().size(), 2u);
+}
+
+// A running copy over "/data" with youtube.com and the app Game listed, its setup seen, no
+// browser installed: no window shows at start.
+class SettingsAppDelegateTest : public AppDelegateTest {
+ protected:
+  void SetUp() override {
+    desktop.files().createFolder("/data");
+    desktop.files().writeFileAtomically(
+        "/data/rules.json",
+        testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+    desktop.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{true});
+    client = &copy();
+    application = &SimUI::of(desktop).application(*client);
+    delegate = launch(*client);
+    ASSERT_EQ(delegate->launch(), Launch::running);
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    driver = std::make_unique<SimUIDriver>(desktop, *application);
+  }
+  SettingsModel& model() { return delegate->settingsWindow()->model(); }
+  ui::Window* settings() { return delegate->settingsWindow()->window().get(); }
+  std::string title() { return settings()->title(); }
+  bool command(const std::string& key) {
+    return driver->pressKey({ui::KeyAction::Verb::command, key});
+  }
+
+  SimClient* client = nullptr;
+  SimApplication* application = nullptr;
+  std::shared_ptr<AppDelegate> delegate;
+  std::unique_ptr<SimUIDriver> driver;
+};
+
+TEST_F(SettingsAppDelegateTest, TheStatusMenuLeadsToTheSettingsWindowItsPagesAndTheStatistics) {
+  EXPECT_TRUE(application->windows().empty());
+  ASSERT_TRUE(driver->chooseMenuItem({"Settings\u2026"}));
+  ASSERT_NE(settings(), nullptr);
+  EXPECT_TRUE(settings()->isVisible());
+  EXPECT_EQ(application->keyWindow(), settings());
+  const auto first = *model().page;
+
+  // The usage line opens the statistics page.
+  driver->openStatusMenu();
+  const auto usage = driver->menuItems()[1].title;
+  driver->closeMenu();
+  ASSERT_TRUE(driver->chooseMenuItem({usage})) << usage;
+  EXPECT_EQ(*model().page, SettingsModel::Page::stats());
+  EXPECT_EQ(title(), "Last 7 Days");
+  EXPECT_NE(first, SettingsModel::Page::stats());
+
+  // A rule's "Edit rule…" opens its page.
+  ASSERT_TRUE(driver->chooseMenuItem({"Your sites and apps", "Game", "Edit rule\u2026"}));
+  EXPECT_EQ(title(), "Game");
+  EXPECT_EQ(application->windows().size(), 1u);
+}
+
+TEST_F(SettingsAppDelegateTest, CommandCommaOpensTheSettingsWithoutSelectingASiteAlsoWhenOpen) {
+  ASSERT_TRUE(driver->chooseMenuItem({"About Palewick"}));
+  ASSERT_TRUE(command(","));
+  ASSERT_NE(settings(), nullptr);
+  EXPECT_EQ(application->keyWindow(), settings());
+
+  // On another page, behind the About window: Command-comma brings it back as it was.
+  model().page = SettingsModel::Page::daysOff();
+  driver->idle();
+  driver->click("About Palewick");
+  ASSERT_TRUE(command(","));
+  EXPECT_EQ(application->keyWindow(), settings());
+  EXPECT_EQ(*model().page, SettingsModel::Page::daysOff()) << "no site selected";
+  EXPECT_EQ(application->windows().size(), 2u) << "one settings window";
+}
+
+TEST_F(SettingsAppDelegateTest, UndoAndRedoReachTheAddBoxThroughTheEditMenu) {
+  EXPECT_FALSE(command(",")) << "no main menu while the application is not active";
+  ASSERT_TRUE(driver->chooseMenuItem({"Settings\u2026"}));
+  const std::string field = AddBox::placeholder();
+  driver->type(title(), field, "example.org");
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  ASSERT_TRUE(driver->chooseMainMenuItem("Edit", "Undo"));
+  EXPECT_EQ(*model().newHost, "");
+  ASSERT_TRUE(driver->chooseMainMenuItem("Edit", "Redo"));
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  // Command-Z and Shift-Command-Z are the Edit menu's keys.
+  bool taken = false;
+  application->onMainThread([&] { taken = application->performKeyEquivalent("z"); });
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(*model().newHost, "");
+  application->onMainThread([&] { taken = application->performKeyEquivalent("Z"); });
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  // Without a focused text field the Edit menu's items have nobody to go to.
+  ASSERT_TRUE(driver->chooseMenuItem({"About Palewick"}));
+  EXPECT_FALSE(driver->chooseMainMenuItem("Edit", "Undo"));
 }
 
 }  // namespace
