@@ -14,8 +14,11 @@
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
 #include "Platform/Sim/FakeEnvironment.h"
+#include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
+#include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Support/Sandbox.h"
@@ -284,6 +287,60 @@ TEST_F(AppDelegateTest, TheSetupWindowOpensExactlyWhenNeverSeenOrABrowserLacksAc
     EXPECT_EQ(window != nullptr && window->isVisible(), each.shown);
     application.onMainThread([&] { application.terminate(); });
   }
+}
+
+TEST_F(AppDelegateTest, TrustGrantedFromTheSetupWindowStartsTheObserversAtTheNextReading) {
+  desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+  const char* chrome = "com.google.Chrome";
+  desktop.install(chrome, "Google Chrome");
+  SimDesktop::Launch launchChrome;
+  launchChrome.bundleIdentifier = chrome;
+  launchChrome.launchedSecondsAgo = 600;
+  const auto browser = desktop.launch(launchChrome);
+  desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
+  const auto window = desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
+  desktop.windowServer().setTab(window, "https://www.youtube.com/watch?v=a");
+  desktop.files().createFolder("/data");
+  desktop.files().writeFileAtomically(
+      "/data/rules.json",
+      testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+  SimAccessibility& accessibility = *desktop.find<SimAccessibility>();
+  ASSERT_FALSE(accessibility.isTrusted());
+
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  desktop.advance(1);
+  const SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+  ASSERT_EQ(compositor.grayShare(window), 1.0);
+
+  // Never seen: the setup window shows at start. Without trust a tab switch waits for the
+  // backup reading.
+  const std::string setup = "Set Up Palewick";
+  ASSERT_NE(application.window(setup), nullptr);
+  SimUIDriver driver(desktop, application);
+  desktop.windowServer().setTab(window, "https://example.com/");
+  desktop.advance(0.3);
+  EXPECT_EQ(compositor.grayShare(window), 1.0) << "not heard without trust";
+  desktop.advance(5);
+  ASSERT_EQ(compositor.grayShare(window), 0.0) << "the backup reading";
+
+  // The person asks for trust in the setup window and grants it in the system's settings.
+  driver.press(setup, "Allow\u2026", "button");
+  EXPECT_EQ(accessibility.prompts(), 1);
+  accessibility.setTrusted(true);
+  desktop.advance(1);
+  driver.idle();
+  EXPECT_NE(driver.find(setup, "Allowed", "text"), std::nullopt);
+
+  // The next reading starts the observers: from then on a tab switch is heard at once.
+  desktop.advance(5);
+  desktop.windowServer().setTab(window, "https://www.youtube.com/watch?v=b");
+  desktop.advance(0.3);
+  EXPECT_EQ(compositor.grayShare(window), 1.0) << "heard at once";
+  application.onMainThread([&] { application.terminate(); });
 }
 
 TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRunsOn) {
