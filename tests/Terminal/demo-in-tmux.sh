@@ -21,14 +21,14 @@ fail() {
   tm kill-server 2>/dev/null; rm -rf "$work"; exit 1
 }
 # Waits until the screen shows what `grep -E` finds for $1, looking again each time the program
-# has drawn (or after a second without a drawing); fails after 15 s.
+# has drawn (or after a second without a drawing); fails after $3 seconds (15 by default).
 await() {
   tries=0
   while :; do
     screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
     echo "$screen" | grep -Eq -- "$1" && return 0
     tries=$((tries + 1))
-    [ $tries -gt 15 ] && fail "$2"
+    [ $tries -gt "${3:-15}" ] && fail "$2"
     timeout 1 tmux -L "$socket" wait-for "$channel" 2>/dev/null
   done
 }
@@ -41,7 +41,8 @@ tm -f /dev/null new-session -d -s "$session" -x 200 -y 66 \
   || { echo "tmux could not start"; rm -rf "$work"; exit 77; }
 
 # The last window of the morning, gray on the screen once the application has started again.
-await "┌─.*youtube\.com/watch\?v=afternoon" "the morning did not reach its end"
+# The morning's work takes its time in slow builds (sanitizers): up to three minutes.
+await "┌─.*youtube\.com/watch\?v=afternoon" "the morning did not reach its end" 180
 echo "$screen" | head -1 | grep -q "\[Palewick\] *$" || fail "no status item"
 tm send-keys -t "$session" F9
 await "Quit Palewick" "F9 did not open the status menu"
