@@ -133,20 +133,39 @@ struct App {
   std::string alias;
 };
 
-const std::vector<std::string> addresses = {
-    "https://www.youtube.com/watch?v=morning", "https://www.youtube.com/watch?v=second",
-    "https://www.youtube.com/", "https://news.example.net/world", "https://docs.example.org/guide",
-    "https://example.com/"};
+const std::vector<std::string> addresses = {"https://www.youtube.com/watch?v=morning",
+                                            "https://www.youtube.com/watch?v=second",
+                                            "https://www.youtube.com/",
+                                            "https://news.example.net/world",
+                                            "https://docs.example.org/guide",
+                                            "https://example.com/"};
 
 struct Desktop {
-  App chrome{"com.google.Chrome", "Google Chrome", "chrome", true, true, -600'000,
+  App chrome{"com.google.Chrome",
+             "Google Chrome",
+             "chrome",
+             true,
+             true,
+             -600'000,
              {{"c1", 40, 60, 760, 520, "https://example.com/", 41, ""},
               {"c2", 840, 60, 620, 420, "https://news.example.net/", 42, ""}},
              ""};
-  App safari{"com.apple.Safari", "Safari", "safari", true, true, -300'000,
-             {{"s1", 840, 520, 620, 400, "https://docs.example.org/", 7, ""}}, ""};
-  App game{"com.example.Game", "Game", "game", false, false, 0,
-           {{"g1", 200, 600, 500, 340, "", 0, ""}}, ""};
+  App safari{"com.apple.Safari",
+             "Safari",
+             "safari",
+             true,
+             true,
+             -300'000,
+             {{"s1", 840, 520, 620, 400, "https://docs.example.org/", 7, ""}},
+             ""};
+  App game{"com.example.Game",
+           "Game",
+           "game",
+           false,
+           false,
+           0,
+           {{"g1", 200, 600, 500, 340, "", 0, ""}},
+           ""};
   bool locked = false;
   int space = 1;
   bool chromeHung = false;
@@ -207,7 +226,8 @@ class RoundWriter {
     desktop_.chromeHung = false;
     for (App* app : desktop_.apps()) {
       if (!app->running) continue;
-      if (app->browser && (!round_.earliestBrowserAtStart || app->launched < *round_.earliestBrowserAtStart)) {
+      if (app->browser &&
+          (!round_.earliestBrowserAtStart || app->launched < *round_.earliestBrowserAtStart)) {
         round_.earliestBrowserAtStart = app->launched;
       }
       launch(*app, "launched -" + secondsText(now_ - app->launched));
@@ -227,7 +247,8 @@ class RoundWriter {
       line("window " + app.alias + " " + window.alias + " at " + std::to_string(window.x) + "," +
            std::to_string(window.y) + " size " + std::to_string(window.width) + "x" +
            std::to_string(window.height) +
-           (window.tab.empty() ? "" : " tab " + window.tab + " id " + std::to_string(window.scriptID)) +
+           (window.tab.empty() ? ""
+                               : " tab " + window.tab + " id " + std::to_string(window.scriptID)) +
            " title \"" + window.role + "\"");
     }
     if (!app.browser) line("activate " + app.alias);
@@ -495,11 +516,11 @@ class ApplicationKillTest : public testing::SandboxTest {
 };
 
 TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirLastSave) {
-  std::uint64_t seed = static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  std::uint64_t seed =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   if (const char* given = std::getenv("KILL_SEED"); given && *given) seed = std::stoull(given);
-  SCOPED_TRACE("seed " + std::to_string(seed) + " (run it again with KILL_SEED=" +
-               std::to_string(seed) + ")");
+  SCOPED_TRACE("seed " + std::to_string(seed) +
+               " (run it again with KILL_SEED=" + std::to_string(seed) + ")");
   Dice dice(seed);
 
   const fs::path folder = sandbox / "data";
@@ -511,7 +532,7 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
 
   Desktop desktop;
   std::int64_t now = 0;
-  std::optional<Files> killed;       // the files the last kill left
+  std::optional<Files> killed;  // the files the last kill left
   int continued = 0;
   double mostLost = 0;
   double mostUnsaved = 0;
@@ -522,8 +543,8 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
   // The last round runs to its end: its start takes up what the last kill left.
   for (int number = 1; number <= kills + 1; ++number) {
     const bool last = number == kills + 1;
-    Round round = RoundWriter(desktop, dice, now, number).write(last ? 0 : static_cast<int>(
-                                                                             dice.between(2, 24)));
+    Round round = RoundWriter(desktop, dice, now, number)
+                      .write(last ? 0 : static_cast<int>(dice.between(2, 24)));
     SCOPED_TRACE("round " + std::to_string(number) + ", killed at " +
                  dateOf(round.kill).debugText() + ":\n" + round.scenario);
     const std::string name = "round" + std::to_string(number);
@@ -541,8 +562,7 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
       fs::remove_all(copy);
       fs::copy(folder, copy);
       const Process kill = spawn(folder, sandbox / (name + "-killed.scenario"), name, true);
-      const Process whole =
-          spawn(copy, sandbox / (name + ".scenario"), name + "-reference", false);
+      const Process whole = spawn(copy, sandbox / (name + ".scenario"), name + "-reference", false);
       outcome = killWhenHeld(kill, name);
       reference = runToEnd(whole, name + "-reference");
       ASSERT_TRUE(outcome.killed) << "the program ended by itself with status " << outcome.status
@@ -567,10 +587,10 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
     // The start took up everything the last kill left.
     if (killed) {
       const TrackerSnapshot& snapshot = *killed->snapshot;
-      const bool continues = round.earliestBrowserAtStart && snapshot.sessionStart &&
-                             std::abs(*snapshot.sessionStart -
-                                      dateOf(*round.earliestBrowserAtStart)) <
-                                 GrayController::sessionTolerance;
+      const bool continues =
+          round.earliestBrowserAtStart && snapshot.sessionStart &&
+          std::abs(*snapshot.sessionStart - dateOf(*round.earliestBrowserAtStart)) <
+              GrayController::sessionTolerance;
       continued += continues ? 1 : 0;
       const std::string restored = continues ? "restored counts, including this browsing session"
                                              : "restored hour and day counts";
@@ -589,9 +609,9 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
         const auto found = whole.snapshot->sites.find(key);
         for (const Date open : counts.opens) {
           if (open < whole.snapshot->savedAt - trackerKeeps + 60) continue;
-          const bool kept = found != whole.snapshot->sites.end() &&
-                            std::ranges::find(found->second.opens, open) !=
-                                found->second.opens.end();
+          const bool kept =
+              found != whole.snapshot->sites.end() &&
+              std::ranges::find(found->second.opens, open) != found->second.opens.end();
           EXPECT_TRUE(kept) << key << " opened at " << open.debugText() << " was lost";
         }
       }
@@ -623,8 +643,8 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
     // running no reading counts anything, and nothing needs saving, not even the start.
     if (round.activeUntil) {
       ASSERT_TRUE(savedThisRun) << "no counts were saved";
-      const Date activeUntil = *round.activeUntil == round.kill ? killedAt
-                                                                : dateOf(*round.activeUntil);
+      const Date activeUntil =
+          *round.activeUntil == round.kill ? killedAt : dateOf(*round.activeUntil);
       EXPECT_GE(after.snapshot->savedAt, activeUntil - unsavedAtMost)
           << "the counts were last saved at " << after.snapshot->savedAt.debugText();
       mostUnsaved = std::max(mostUnsaved, activeUntil - after.snapshot->savedAt);
@@ -651,9 +671,11 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << kills << " kills over " << secondsText(now) << " of virtual time in " << wall
-            << " s: " << continued << " went on with the browsing session; the counts were last saved "
-            << (unsavedCounted ? unsavedTotal / unsavedCounted : 0) << " s on average and at most " << mostUnsaved
-            << " s before anything last ran; at most " << mostLost << " s of one site's day lost\n";
+            << " s: " << continued
+            << " went on with the browsing session; the counts were last saved "
+            << (unsavedCounted ? unsavedTotal / unsavedCounted : 0) << " s on average and at most "
+            << mostUnsaved << " s before anything last ran; at most " << mostLost
+            << " s of one site's day lost\n";
 }
 
 }  // namespace
