@@ -13,7 +13,7 @@
 
 namespace palewick {
 
-AppDelegate::AppDelegate(PlatformServices& services, ui::Application* application)
+AppDelegate::AppDelegate(PlatformServices& services, ui::Application& application)
     : services_(services), updaterController_(services.updater), application_(application) {}
 
 AppDelegate::~AppDelegate() = default;
@@ -43,7 +43,7 @@ AppDelegate::Launch AppDelegate::startUp() {
 
   startUpdater();
   controller_ = std::make_unique<GrayController>(services_, std::move(*store));
-  if (application_) installStatusItem();
+  installStatusItem();
   controller_->start();
   LoginItem::registerOnFirstLaunchIfInstalled(services_.mainBundle, services_.environment,
                                               services_.loginItems, services_.defaults,
@@ -59,8 +59,8 @@ void AppDelegate::installStatusItem() {
   // The windows the menu leads to come with their own start-up steps.
   statusMenu_ = StatusMenu::make(
       *controller_, services_, [] {}, [] {}, [] {}, [](const std::optional<SiteRule>&) {});
-  statusItem_ = application_->statusBar().statusItem(ui::StatusItem::variableLength);
-  auto image = application_->systemSymbol("pause.circle", "Palewick");
+  statusItem_ = application_.statusBar().statusItem(ui::StatusItem::variableLength);
+  auto image = application_.systemSymbol("pause.circle", "Palewick");
   if (image) image->isTemplate = true;
   statusItem_->button().image = image;
   statusItem_->button().toolTip = "Palewick";

@@ -8,15 +8,14 @@
 // installed copy. Shut-down stops the controller. The delegate owns the controller for the life
 // of the process; nothing it creates at start-up is replaced afterwards.
 //
-// Given the application object it installs the status item with the status menu; the other
-// steps that need the user interface (settings window, main menu, setup window, the alert of a
-// refused copy) are not part of it yet, and the status menu's callbacks for those windows do
-// nothing yet: a refused copy writes the
-// alert's two texts as diagnostic lines instead. What hosts the delegate (the simulated
-// desktop's copy, the application program) calls applicationDidFinishLaunching() as a task of
-// the copy's main thread, ends the process when launch() says the copy must not run, and calls
-// applicationWillTerminate() once when the application quits normally. Diagnostic lines go to
-// `services.log` without a time prefix. Main thread.
+// Start-up installs the status item with the status menu; the other steps that need the user
+// interface (settings window, main menu, setup window, the alert of a refused copy) are not
+// part of it yet, and the status menu's callbacks for those windows do nothing yet: a refused
+// copy writes the alert's two texts as diagnostic lines instead. The application object adopts
+// the delegate (see applicationMain): it calls applicationDidFinishLaunching() as a task of the
+// copy's main thread and applicationWillTerminate() once when it terminates; the host ends the
+// process when launch() says the copy must not run. Diagnostic lines go to `services.log`
+// without a time prefix. Main thread.
 
 #include <filesystem>
 #include <memory>
@@ -43,9 +42,9 @@ class AppDelegate : public ui::ApplicationDelegate {
   static constexpr std::string_view alreadyRunningMessage = "Palewick is already running";
   static constexpr std::string_view alreadyRunningInformation = "Look for it in the menu bar.";
 
-  // Creates nothing yet: no controller, no update check. The services outlive the delegate.
-  // With an application object, start-up installs the status item with the status menu.
-  explicit AppDelegate(PlatformServices& services, ui::Application* application = nullptr);
+  // Creates nothing yet: no controller, no update check. The services and the application
+  // object outlive the delegate.
+  AppDelegate(PlatformServices& services, ui::Application& application);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
   ~AppDelegate() override;
@@ -65,7 +64,7 @@ class AppDelegate : public ui::ApplicationDelegate {
   bool respondsTo(std::string_view action) const override { return action == "checkForUpdates:"; }
   void perform(std::string_view action, ui::MenuItem* sender) override;
 
-  // Set by a start-up that ran with an application object.
+  // Set by a start-up that ran.
   const std::shared_ptr<ui::StatusItem>& statusItem() const { return statusItem_; }
 
   // Set by a start-up that ran; null before, and for good after a refused start-up.
@@ -82,7 +81,7 @@ class AppDelegate : public ui::ApplicationDelegate {
 
   PlatformServices& services_;
   Updater& updaterController_;
-  ui::Application* application_;
+  ui::Application& application_;
   std::unique_ptr<GrayController> controller_;
   std::shared_ptr<StatusMenu> statusMenu_;
   std::shared_ptr<ui::StatusItem> statusItem_;

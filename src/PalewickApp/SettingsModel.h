@@ -92,6 +92,8 @@ class SettingsModel : public ui::ObservableObject {
   const std::optional<UsageKeeper::Problem>& historyProblem() const { return historyProblem_; }
   AppIcons& appIcons() { return appIcons_; }
   GrayController& controller() const { return controller_; }
+  // The copy's services: the pages read the clock and the user's calendar as they draw.
+  PlatformServices& services() const { return services_; }
 
   // The controller's rules and usage summary again; a site page whose rule is gone moves to
   // the first listed rule's page, or to none.

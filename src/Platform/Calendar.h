@@ -98,7 +98,9 @@ class Calendar {
   std::string shortTimeText(Date date) const;   // "9:00 AM", "17:00"
   std::string mediumDateText(Date date) const;  // "Mar 9, 2025", "09.03.2025"
   std::string longDateText(Date date) const;    // "March 9, 2025", "9. März 2025"
-  std::string monthDayText(Date date) const;    // "Mar 9", "9. März"
+  // The wide month name and the day of the month in the locale's order and digits (the
+  // skeleton "MMMMd"): "March 9", "9. März".
+  std::string monthDayText(Date date) const;
 
  private:
   struct State;

@@ -2,32 +2,28 @@
 
 #include <stdexcept>
 
+#include "PalewickApp/ApplicationMain.h"
 #include "Platform/Sim/DesktopComponent.h"
+#include "Platform/Sim/SimUI.h"
 
 namespace palewick {
 
-// Tells the copies when a client ends, however it ends, while its services are still there.
+// Tells the copies when a client ends, however it ends, while its services are still there,
+// and when a process quits.
 class PalewickCopies::Endings final : public DesktopComponent {
  public:
   explicit Endings(PalewickCopies* copies) : copies_(copies) {}
   void clientEnding(ClientId id) override {
     if (copies_) copies_->ended(id);
   }
+  void processQuitting(SimProcess& process) override {
+    if (copies_) copies_->quitting(process.processIdentifier());
+  }
   void detach() { copies_ = nullptr; }
 
  private:
   PalewickCopies* copies_;
 };
-
-namespace {
-
-// Runs `work` as the copy's own code: a task of its main thread, run at once.
-void onMainThread(SimDesktop& desktop, SimClient& client, std::function<void()> work) {
-  client.services().runLoop.afterDelay(0, std::move(work));
-  desktop.settle();
-}
-
-}  // namespace
 
 PalewickCopies::~PalewickCopies() {
   if (endings_) endings_->detach();
@@ -50,6 +46,20 @@ void PalewickCopies::attach(SimDesktop& desktop) {
   endings_ = &desktop.add(std::make_unique<Endings>(this));
 }
 
+SimApplication* PalewickCopies::application(std::string_view name) {
+  const Copy* copy = find(name);
+  return copy && desktop_ ? SimUI::of(*desktop_).application(copy->client) : nullptr;
+}
+
+void PalewickCopies::answerAlert(ScenarioRun& run, const std::string& name, std::string button) {
+  attach(run.desktop());
+  if (isRunning(name)) {
+    application(name)->answerAlert(std::move(button));
+  } else {
+    answers_[name].push_back(std::move(button));
+  }
+}
+
 PalewickCopies::Copy& PalewickCopies::start(
     ScenarioRun& run, const std::string& name,
     std::map<std::string, std::string, std::less<>> variables) {
@@ -63,19 +73,27 @@ PalewickCopies::Copy& PalewickCopies::start(
   if (platformMaker_) copy->platform = platformMaker_(desktop, copy->variables, options);
   SimClient& client = desktop.addClient(options);
   copy->client = client.id();
+  copy->pid = client.pid();
   run.bind(name, client.id());
   if (copy->platform) copy->platform->attach(client);
-  copy->delegate = std::make_unique<AppDelegate>(client.services());
   Copy& started = *copy;
   copies_[name] = std::move(copy);
 
-  // Asked at power-off; the desktop ends the client right after.
-  client.setTerminationHandler([&started] {
-    if (started.state != State::running || !started.delegate) return;
-    started.state = State::quit;
-    started.delegate->applicationWillTerminate();
-  });
-  onMainThread(desktop, client, [&started] { started.delegate->applicationDidFinishLaunching(); });
+  SimApplication& application = SimUI::of(desktop).application(client);
+  for (auto& button : answers_[name]) application.answerAlert(std::move(button));
+  answers_.erase(name);
+  if (modalRunner_) {
+    application.setModalRunner([this, name](const ui::Alert* alert, ui::OpenPanel* panel) {
+      return modalRunner_(*find(name), alert, panel);
+    });
+  }
+  try {
+    application.onMainThread(
+        [&] { started.delegate = applicationMain(application, client.services()); });
+  } catch (...) {
+    desktop.endClient(started.client);
+    throw;
+  }
   switch (started.delegate->launch().value_or(AppDelegate::Launch::running)) {
     case AppDelegate::Launch::running:
       break;
@@ -93,16 +111,29 @@ PalewickCopies::Copy& PalewickCopies::start(
 
 void PalewickCopies::quit(ScenarioRun& run, const std::string& name) {
   Copy& copy = running(name);
-  copy.state = State::quit;
-  SimDesktop& desktop = run.desktop();
-  onMainThread(desktop, *desktop.client(copy.client),
-               [&copy] { copy.delegate->applicationWillTerminate(); });
-  desktop.endClient(copy.client);
+  SimApplication& application = *this->application(name);
+  application.onMainThread([&application] { application.terminate(); });
+  run.desktop().endClient(copy.client);
 }
 
 void PalewickCopies::kill(ScenarioRun& run, const std::string& name) {
   Copy& copy = running(name);
   run.desktop().endClient(copy.client);
+}
+
+void PalewickCopies::quitting(std::int32_t pid) {
+  for (auto& [name, copy] : copies_) {
+    if (copy->pid != pid || copy->state != State::running || !copy->delegate) continue;
+    const auto* application = SimUI::of(*desktop_).application(copy->client);
+    // A process that quits without its application terminating is ending as its client ends.
+    if (!application || !application->isTerminated()) continue;
+    // During start-up (the alert of a refused copy) start() tells how the copy ended.
+    if (copy->delegate->launch()) copy->state = State::quit;
+    // The application has terminated: the copy ends once the task that terminated it is over.
+    const ClientId client = copy->client;
+    desktop_->runLoop().post(desktopClient, 0,
+                             [desktop = desktop_, client] { desktop->endClient(client); });
+  }
 }
 
 PalewickCopies::Copy* PalewickCopies::find(std::string_view name) {

@@ -2,12 +2,14 @@
 
 // The copies of the application a scenario runs on the simulated desktop: "palewick", and
 // "copy2", a second copy started over the first one's data folder. Each copy is a client of the
-// desktop with the application delegate over its services. Starting a copy runs the delegate's
-// start-up; a copy that must not run (another copy holds its data folder, or there is no data
-// folder) ends at once. Quitting a copy runs the delegate's shut-down, then ends it; killing it
-// ends it without shut-down, as a crash would. A power-off asks the copy to terminate (its
-// shut-down runs), a restart of the machine kills it. Kept as the scenario run's state, so the
-// copies go before the desktop; single thread.
+// desktop running as the application's entry point runs it: its application object (SimUI)
+// adopts the application delegate, which the copy keeps alive, and runs its launch (start-up)
+// as a task of the copy's main thread; a copy that must not run (another copy holds its data
+// folder, or there is no data folder) ends at once. Whatever terminates the application (a
+// quit, "Quit Palewick" in its menus, the machine powering off) runs the delegate's shut-down
+// once, then the copy ends; killing it ends it without shut-down, as a crash would, and so does
+// a restart of the machine. Kept as the scenario run's state, so the copies go before the
+// desktop; single thread.
 //
 // By default a copy lives wholly on the simulated desktop. The application program gives each
 // copy facilities of this machine as well (a `CopyPlatform`): the data folder on disk and the
@@ -18,9 +20,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PalewickApp/AppDelegate.h"
 #include "Platform/Sim/ScenarioRun.h"
+#include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace palewick {
@@ -44,9 +48,10 @@ class PalewickCopies {
     std::map<std::string, std::string, std::less<>>
         variables;  // the copy's own, beside the world's
     ClientId client = desktopClient;
+    std::int32_t pid = 0;
     State state = State::running;
     std::unique_ptr<CopyPlatform> platform;
-    std::unique_ptr<AppDelegate> delegate;
+    std::shared_ptr<AppDelegate> delegate;  // the application holds it weakly
   };
 
   // Makes the CopyPlatform of a copy about to start; the options are the client's.
@@ -66,6 +71,18 @@ class PalewickCopies {
   static PalewickCopies& of(ScenarioRun& run);
 
   void setPlatformMaker(PlatformMaker maker) { platformMaker_ = std::move(maker); }
+
+  // Asked by a copy's application for an alert or open panel that no answer was given for
+  // (see SimApplication::answerAlert); without one such a modal fails the command.
+  using ModalRunner =
+      std::function<ui::ModalResponse(const Copy&, const ui::Alert*, ui::OpenPanel*)>;
+  void setModalRunner(ModalRunner runner) { modalRunner_ = std::move(runner); }
+
+  // Answers for the next alerts of the copy `name`, its running one or the next one started.
+  void answerAlert(ScenarioRun& run, const std::string& name, std::string button);
+
+  // The copy's application object; null when the copy was never started.
+  SimApplication* application(std::string_view name);
 
   // Starts the copy `name` with these variables beside the world's; throws
   // std::invalid_argument while a copy of that name runs. The copy's client alias is bound.
@@ -88,10 +105,13 @@ class PalewickCopies {
   void attach(SimDesktop& desktop);
   Copy& running(const std::string& name);
   void ended(ClientId client);
+  void quitting(std::int32_t pid);
 
   SimDesktop* desktop_ = nullptr;
   Endings* endings_ = nullptr;
   PlatformMaker platformMaker_;
+  ModalRunner modalRunner_;
+  std::map<std::string, std::vector<std::string>, std::less<>> answers_;  // for copies to come
   std::map<std::string, std::unique_ptr<Copy>, std::less<>> copies_;
 };
 

@@ -1,5 +1,7 @@
 #include "PalewickApp/AppDelegate.h"
 
+#include "PalewickApp/ApplicationMain.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,12 +54,13 @@ class AppDelegateTest : public ::testing::Test {
     if (!dataFolder.empty()) options.variables["PALEWICK_DATA_DIR"] = dataFolder;
     return desktop.addClient(options);
   }
-  // Runs the delegate's start-up as a task of the copy's main thread; how it ended.
-  std::optional<Launch> launch(SimClient& client, AppDelegate& delegate) {
-    client.services().runLoop.afterDelay(0,
-                                         [&delegate] { delegate.applicationDidFinishLaunching(); });
-    desktop.settle();
-    return delegate.launch();
+  // Runs the copy as its entry point does, as a task of its main thread: the application adopts
+  // a new delegate and launches it. The delegate, kept alive by the test.
+  std::shared_ptr<AppDelegate> launch(SimClient& client) {
+    auto& application = SimUI::of(desktop).application(client);
+    std::shared_ptr<AppDelegate> delegate;
+    application.onMainThread([&] { delegate = applicationMain(application, client.services()); });
+    return delegate;
   }
   std::vector<std::string> linesOf(const SimClient& client) {
     std::vector<std::string> lines;
@@ -70,9 +73,9 @@ class AppDelegateTest : public ::testing::Test {
 
 TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingElse) {
   SimClient& first = copy();
-  AppDelegate running(first.services());
-  ASSERT_EQ(launch(first, running), Launch::running);
-  ASSERT_NE(running.controller(), nullptr);
+  const auto running = launch(first);
+  ASSERT_EQ(running->launch(), Launch::running);
+  ASSERT_NE(running->controller(), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
 
   WatchedFiles files(desktop.files());
@@ -80,15 +83,15 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingEl
   options.variables["PALEWICK_DATA_DIR"] = "/data";
   options.files = &files;
   SimClient& second = desktop.addClient(options);
-  AppDelegate refused(second.services());
-  EXPECT_EQ(launch(second, refused), Launch::anotherCopyIsRunning);
+  const auto refused = launch(second);
+  EXPECT_EQ(refused->launch(), Launch::anotherCopyIsRunning);
   EXPECT_EQ(linesOf(second), (std::vector<std::string>{"Palewick is already running",
                                                        "Look for it in the menu bar."}));
-  EXPECT_EQ(refused.controller(), nullptr);
+  EXPECT_EQ(refused->controller(), nullptr);
   EXPECT_TRUE(files.touched.empty()) << files.touched.front();
   EXPECT_FALSE(second.shell().updater().started());
   EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
-  refused.applicationWillTerminate();  // nothing to stop
+  refused->applicationWillTerminate();  // nothing to stop
   EXPECT_TRUE(first.shell().updater().started());
 }
 
@@ -99,15 +102,15 @@ TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated)
   options.environment = &nowhere;
   options.files = &files;
   SimClient& client = desktop.addClient(options);
-  AppDelegate delegate(client.services());
-  EXPECT_EQ(launch(client, delegate), Launch::noDataFolder);
+  const auto delegate = launch(client);
+  EXPECT_EQ(delegate->launch(), Launch::noDataFolder);
   ASSERT_EQ(linesOf(client).size(), 1u);
   EXPECT_EQ(linesOf(client)[0],
             "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder");
   EXPECT_TRUE(files.touched.empty());
   EXPECT_FALSE(client.shell().updater().started());
-  EXPECT_EQ(delegate.controller(), nullptr);
-  EXPECT_FALSE(delegate.dataFolder());
+  EXPECT_EQ(delegate->controller(), nullptr);
+  EXPECT_FALSE(delegate->dataFolder());
 }
 
 TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolderMoves) {
@@ -117,9 +120,9 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
   SimClient::Options options;
   options.variables["PALEWICK_DATA_DIR"] = "";
   SimClient& client = desktop.addClient(options);
-  AppDelegate delegate(client.services());
-  ASSERT_EQ(launch(client, delegate), Launch::running);
-  EXPECT_EQ(delegate.dataFolder(), support / "Palewick");
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_EQ(delegate->dataFolder(), support / "Palewick");
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"moved the data folder from PalewickApp to Palewick"});
   EXPECT_EQ(desktop.files().readFile(support / "Palewick" / "notes.txt"), "kept");
@@ -130,17 +133,18 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
 TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItRemoved) {
   {
     SimClient& first = copy();
-    AppDelegate delegate(first.services());
-    ASSERT_EQ(launch(first, delegate), Launch::running);
+    const auto delegate = launch(first);
+    ASSERT_EQ(delegate->launch(), Launch::running);
     EXPECT_EQ(first.shell().loginItems().status(), LoginItemService::Status::enabled);
-    delegate.applicationWillTerminate();
+    SimUI::of(desktop).application(first).onMainThread(
+        [&] { SimUI::of(desktop).application(first).terminate(); });
     desktop.endClient(first.id());
   }
   desktop.shell().loginItem("com.palewick.Palewick").userRemoves();
   desktop.reboot();  // the defaults and the login item outlive the machine's restart
   SimClient& again = copy();
-  AppDelegate delegate(again.services());
-  ASSERT_EQ(launch(again, delegate), Launch::running);
+  const auto delegate = launch(again);
+  ASSERT_EQ(delegate->launch(), Launch::running);
   EXPECT_EQ(again.shell().loginItems().status(), LoginItemService::Status::notRegistered);
   EXPECT_TRUE(again.services().defaults.boolForKey("RegisteredAsLoginItem"));
   EXPECT_EQ(again.shell().loginItems().registerCalls(), 1) << "only the first launch registered";
@@ -152,9 +156,10 @@ TEST_F(AppDelegateTest, StartUpInstallsTheStatusItemWithTheStatusMenu) {
     SimUI::of(desktop).setSystemSymbolsAvailable(symbols);
     SimClient& client = copy(symbols ? "/data" : "/data2");
     auto& application = SimUI::of(desktop).application(client);
-    auto delegate = std::make_shared<AppDelegate>(client.services(), &application);
-    application.setDelegate(delegate);
-    ASSERT_EQ(launch(client, *delegate), Launch::running);
+    const auto delegate = launch(client);
+    ASSERT_EQ(delegate->launch(), Launch::running);
+    EXPECT_EQ(application.delegate(), delegate);
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::accessory);
     ASSERT_EQ(application.statusBar().items().size(), 1u);
     const auto& item = *application.statusBar().items().front();
     EXPECT_EQ(item.length(), ui::StatusItem::variableLength);

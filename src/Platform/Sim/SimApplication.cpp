@@ -121,6 +121,7 @@ SimApplication::Answer SimApplication::nextAnswer(bool forAlert, const std::stri
 ui::ModalResponse SimApplication::runModal(const ui::Alert& alert) {
   const std::string what = "alert \"" + alert.messageText + "\"";
   note(what + " shown");
+  alerts_.push_back(alert);
   const auto buttons = alert.shownButtons();
   ui::ModalResponse response = ui::ModalResponses::cancel;
   if (answers_.empty() && runner_) {
@@ -162,6 +163,13 @@ ui::ModalResponse SimApplication::runModal(ui::OpenPanel& panel) {
   panel.url = *answer.item;
   note(what + " chose " + answer.item->string());
   return ui::ModalResponses::ok;
+}
+
+void SimApplication::run() {
+  if (launched_ || terminated_) return;
+  launched_ = true;
+  note("did finish launching");
+  if (const auto delegate = delegate_.lock()) delegate->applicationDidFinishLaunching();
 }
 
 void SimApplication::terminate() {

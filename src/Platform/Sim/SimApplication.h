@@ -59,6 +59,10 @@ class SimApplication final : public ui::Application {
   std::shared_ptr<ui::Window> makeWindow(std::function<ui::View()> body) override;
   ui::ModalResponse runModal(const ui::Alert& alert) override;
   ui::ModalResponse runModal(ui::OpenPanel& panel) override;
+  // Launching finishes at once, as a task of the caller (the copy's main thread); the desktop's
+  // run loop serves the events afterwards. Only the first call launches.
+  void run() override;
+  bool hasLaunched() const { return launched_; }
   void terminate() override;
   void setMainMenu(std::shared_ptr<ui::Menu> menu) override { mainMenu_ = std::move(menu); }
   std::shared_ptr<ui::Menu> mainMenu() const override { return mainMenu_; }
@@ -93,6 +97,8 @@ class SimApplication final : public ui::Application {
   ui::Pasteboard& pasteboard() const { return pasteboard_; }
   ui::MainQueue mainQueue() const;
   bool isTerminated() const { return terminated_; }
+  // Every alert run modally, in order.
+  const std::vector<ui::Alert>& alerts() const { return alerts_; }
   // The shown and hidden windows not released, front-most first among the shown.
   std::vector<SimWindow*> windows() const;
   SimWindow* window(std::string_view title) const;
@@ -139,6 +145,8 @@ class SimApplication final : public ui::Application {
   std::shared_ptr<ui::Menu> mainMenu_;
   ui::StatusBar statusBar_;
   ui::MenuTracking menus_{[this] { return responderChain(); }};
+  std::vector<ui::Alert> alerts_;
+  bool launched_ = false;
   bool terminated_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -109,6 +109,12 @@ class Application : public Responder {
   // Runs the panel modally: ok with `panel.url` set, or cancel.
   virtual ModalResponse runModal(OpenPanel& panel) = 0;
 
+  // The event loop of the entry point: finishes launching, which calls the delegate's
+  // applicationDidFinishLaunching once, then serves the main thread's events until the
+  // application terminates. Where the platform's run loop is served by its host (the simulated
+  // desktop), it returns once launching has finished.
+  virtual void run() = 0;
+
   // Ends the application: the delegate's applicationWillTerminate, then the process ends.
   virtual void terminate() = 0;
 
