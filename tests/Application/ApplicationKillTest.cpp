@@ -179,7 +179,8 @@ struct Round {
   std::string scenario;  // up to the kill moment
   std::int64_t start = 0;
   std::int64_t kill = 0;
-  // The last moment a browser or the listed game ran in this round, if one did.
+  // How long a browser or the listed game ran in this round, and the last moment one did.
+  std::int64_t activeFor = 0;
   std::optional<std::int64_t> activeUntil;
   // The earliest launch among the browsers running at the start.
   std::optional<std::int64_t> earliestBrowserAtStart;
@@ -199,7 +200,6 @@ class RoundWriter {
     advance(dice_.between(1, 240'000));
     line("expect palewick running");
     round_.kill = now_;
-    if (desktop_.anyRunning()) round_.activeUntil = now_;
     round_.scenario = text_.str();
     return round_;
   }
@@ -232,7 +232,6 @@ class RoundWriter {
       }
       launch(*app, "launched -" + secondsText(now_ - app->launched));
     }
-    if (desktop_.anyRunning()) round_.activeUntil = now_;
     line("palewick start");
   }
 
@@ -258,12 +257,15 @@ class RoundWriter {
     line("quit " + app.alias);
     app.running = false;
     if (&app == &desktop_.chrome) desktop_.chromeHung = false;
-    if (!desktop_.anyRunning()) round_.activeUntil = now_;
   }
 
   void advance(std::int64_t ms) {
     line("advance " + secondsText(ms));
     now_ += ms;
+    if (desktop_.anyRunning()) {
+      round_.activeFor += ms;
+      round_.activeUntil = now_;
+    }
   }
 
   std::vector<Window*> browserWindows() {
@@ -522,6 +524,16 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
   SCOPED_TRACE("seed " + std::to_string(seed) +
                " (run it again with KILL_SEED=" + std::to_string(seed) + ")");
   Dice dice(seed);
+  // A failed run leaves its scenarios, logs and data folders where KILL_KEEP says.
+  struct Keeper {
+    const testing::Sandbox& sandbox;
+    ~Keeper() {
+      const char* keep = std::getenv("KILL_KEEP");
+      if (keep && *keep && ::testing::Test::HasFailure()) {
+        fs::copy(sandbox.path(), keep, fs::copy_options::recursive);
+      }
+    }
+  } keeper{sandbox};
 
   const fs::path folder = sandbox / "data";
   const fs::path copy = sandbox / "reference";
@@ -640,8 +652,9 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
     // And that save was recent: while a browser or the listed game ran, within the save
     // interval of the last reading. A save needs no reading of its own (the start of a pause
     // saves too), so the last reading saved may lie further back than the save. With neither
-    // running no reading counts anything, and nothing needs saving, not even the start.
-    if (round.activeUntil) {
+    // running no reading counts anything, and nothing needs saving, not even the start; one
+    // that ran for less than the coalescing delay may have ended before the first reading.
+    if (static_cast<double>(round.activeFor) > 1000 * GrayController::coalescingDelay + 50) {
       ASSERT_TRUE(savedThisRun) << "no counts were saved";
       const Date activeUntil =
           *round.activeUntil == round.kill ? killedAt : dateOf(*round.activeUntil);
@@ -651,14 +664,9 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
       unsavedTotal += activeUntil - after.snapshot->savedAt;
       ++unsavedCounted;
     } else {
-      EXPECT_EQ(lost, 0);
+      EXPECT_LE(lost, static_cast<double>(round.activeFor) / 1000 + tolerance);
     }
-    if (HasFailure()) {
-      if (const char* keep = std::getenv("KILL_KEEP"); keep && *keep) {
-        fs::copy(sandbox.path(), keep, fs::copy_options::recursive);
-      }
-      return;
-    }
+    if (HasFailure()) return;
 
     killed = after;
     // Between the kill and the next start: now and then a browser is started again.
