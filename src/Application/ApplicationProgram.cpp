@@ -152,6 +152,15 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
           platform->fill(client);
           return platform;
         });
+    // Nobody is there to answer an alert: its two texts are written out and its default
+    // button taken.
+    copies.setModalRunner([&errors](const PalewickCopies::Copy& copy, const ui::Alert* alert,
+                                    ui::OpenPanel*) -> ui::ModalResponse {
+      if (!alert) return ui::ModalResponses::cancel;
+      const std::string tag = copy.name == mainCopy ? "" : "[" + copy.name + "] ";
+      errors << tag << alert->messageText << "\n" << tag << alert->informativeText << std::endl;
+      return ui::ModalResponses::alertFirstButtonReturn;
+    });
     desktop.transcript().setSink([&](const SimTranscript::Entry& entry) {
       if (entry.kind != SimTranscript::Kind::diagnostic) return;
       const auto* first = copies.find(mainCopy);

@@ -2,10 +2,14 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "PalewickApp/BrowserCatalog.h"
 #include "PalewickApp/GrayController.h"
 #include "PalewickApp/InstanceLock.h"
 #include "PalewickApp/LoginItem.h"
+#include "PalewickApp/MainMenu.h"
+#include "PalewickApp/SettingsWindow.h"
 #include "PalewickApp/StatusMenu.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/RuleStoreError.h"
@@ -13,12 +17,34 @@
 
 namespace palewick {
 
+namespace {
+
+// The supported browsers installed on this machine, in catalog order.
+std::vector<SetupModel::CatalogEntry> installedBrowsers(const Workspace& workspace) {
+  std::vector<SetupModel::CatalogEntry> installed;
+  for (const Browser& browser : BrowserCatalog::browsers()) {
+    if (workspace.urlForApplication(browser.bundleID)) {
+      installed.emplace_back(browser.bundleID, browser.name);
+    }
+  }
+  return installed;
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(PlatformServices& services, ui::Application& application)
-    : services_(services), updaterController_(services.updater), application_(application) {}
+    : services_(services),
+      application_(application),
+      setupWindow_(std::make_shared<SetupWindow>(services, application,
+                                                 installedBrowsers(services.workspace))),
+      aboutWindow_(std::make_shared<AboutWindow>(application, services.mainBundle)),
+      updaterController_(services.updater) {}
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationDidFinishLaunching() { launch_ = startUp(); }
+void AppDelegate::applicationDidFinishLaunching() {
+  if (!launch_) launch_ = startUp();
+}
 
 AppDelegate::Launch AppDelegate::startUp() {
   std::optional<RuleStore> store;
@@ -37,17 +63,26 @@ AppDelegate::Launch AppDelegate::startUp() {
   if (!RuleStore::customDirectory(services_.environment)) moveLegacyDataFolder(*dataFolder_);
 
   if (InstanceLock::anotherCopyIsRunning(*dataFolder_, services_.fileLocks, services_.log)) {
+    // Tells the host how start-up ended before the application terminates.
+    launch_ = Launch::anotherCopyIsRunning;
     quitBecauseAnotherCopyIsRunning();
     return Launch::anotherCopyIsRunning;
   }
 
   startUpdater();
   controller_ = std::make_unique<GrayController>(services_, std::move(*store));
+  settingsWindow_ = std::make_unique<SettingsWindow>(*controller_, services_, application_);
   installStatusItem();
+  installMainMenu();
   controller_->start();
   LoginItem::registerOnFirstLaunchIfInstalled(services_.mainBundle, services_.environment,
                                               services_.loginItems, services_.defaults,
                                               services_.log);
+  setupWindow_->model().refresh();
+  if (!services_.defaults.boolForKey(SetupWindow::seenKey) ||
+      setupWindow_->model().lacksBrowserAccess()) {
+    setupWindow_->show();
+  }
   return Launch::running;
 }
 
@@ -56,9 +91,16 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::installStatusItem() {
-  // The windows the menu leads to come with their own start-up steps.
+  const std::weak_ptr<AppDelegate> weak = weak_from_this();
   statusMenu_ = StatusMenu::make(
-      *controller_, services_, [] {}, [] {}, [] {}, [](const std::optional<SiteRule>&) {});
+      *controller_, services_, [setup = setupWindow_] { setup->show(); },
+      [weak] {
+        if (const auto self = weak.lock()) self->settingsWindow_->showStats();
+      },
+      [about = aboutWindow_] { about->show(); },
+      [weak](const std::optional<SiteRule>& site) {
+        if (const auto self = weak.lock()) self->settingsWindow_->show(site);
+      });
   statusItem_ = application_.statusBar().statusItem(ui::StatusItem::variableLength);
   auto image = application_.systemSymbol("pause.circle", "Palewick");
   if (image) image->isTemplate = true;
@@ -69,7 +111,22 @@ void AppDelegate::installStatusItem() {
   statusItem_->setMenu(std::move(menu));
 }
 
+void AppDelegate::installMainMenu() { application_.setMainMenu(MainMenu::make(*this)); }
+
+void AppDelegate::showSettings() {
+  // The main menu that leads here is installed after the settings window's owner.
+  if (settingsWindow_) settingsWindow_->show(std::nullopt);
+}
+
+void AppDelegate::showAbout() { aboutWindow_->show(); }
+
+bool AppDelegate::respondsTo(std::string_view action) const {
+  return action == "showSettings" || action == "showAbout" || action == "checkForUpdates:";
+}
+
 void AppDelegate::perform(std::string_view action, ui::MenuItem* sender) {
+  if (action == "showSettings") showSettings();
+  if (action == "showAbout") showAbout();
   if (action == "checkForUpdates:") checkForUpdates(sender);
 }
 
@@ -102,9 +159,13 @@ void AppDelegate::moveLegacyDataFolder(const std::filesystem::path& to) {
 }
 
 void AppDelegate::quitBecauseAnotherCopyIsRunning() {
-  // Until the alert exists, its two texts are the diagnostics of the refused copy.
-  services_.log.line(alreadyRunningMessage);
-  services_.log.line(alreadyRunningInformation);
+  // No button added: the alert shows its one default button.
+  ui::Alert alert;
+  alert.messageText = alreadyRunningMessage;
+  alert.informativeText = alreadyRunningInformation;
+  application_.activate();
+  application_.runModal(alert);
+  application_.terminate();
 }
 
 }  // namespace palewick

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PalewickCore/RuleStore.h"
+#include "Simulator/AlertCommands.h"
 #include "Simulator/PalewickCopies.h"
 
 namespace palewick {
@@ -50,6 +51,7 @@ void addPalewickCommands(ScenarioCommands& commands) {
   });
   addCopyCommands(commands, first);
   addCopyCommands(commands, second);
+  addAlertCommands(commands);
   commands.add("expect palewick", "[copy2] running|refused|no-data-folder|quit|killed",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string name = in.accept(second) ? second : first;

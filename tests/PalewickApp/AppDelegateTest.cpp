@@ -4,13 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "PalewickApp/AddBox.h"
+#include "PalewickApp/SettingsModel.h"
+#include "PalewickApp/SettingsWindow.h"
 #include "Platform/Sim/FakeEnvironment.h"
+#include "Platform/Sim/SimAccessibility.h"
+#include "Platform/Sim/SimBrowsers.h"
+#include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Support/Sandbox.h"
 
 namespace palewick {
 namespace {
@@ -23,11 +34,13 @@ class WatchedFiles final : public FileSystem {
  public:
   explicit WatchedFiles(FileSystem& files) : files_(files) {}
   std::vector<fs::path> touched;
+  std::vector<fs::path> written;
 
   bool exists(const fs::path& path) const override { return note(path).exists(path); }
   bool isFolder(const fs::path& path) const override { return note(path).isFolder(path); }
   std::string readFile(const fs::path& path) const override { return note(path).readFile(path); }
   void writeFileAtomically(const fs::path& path, std::string_view bytes) override {
+    written.push_back(path);
     note(path).writeFileAtomically(path, bytes);
   }
   void createFolder(const fs::path& path) override { note(path).createFolder(path); }
@@ -71,28 +84,54 @@ class AppDelegateTest : public ::testing::Test {
   SimDesktop desktop;
 };
 
-TEST_F(AppDelegateTest, ARefusedSecondCopyWritesTheAlertTextsAndTouchesNothingElse) {
+TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   SimClient& first = copy();
   const auto running = launch(first);
   ASSERT_EQ(running->launch(), Launch::running);
   ASSERT_NE(running->controller(), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
+  const auto firstWindows = desktop.windowServer().windowsOf(first.pid());
 
   WatchedFiles files(desktop.files());
   SimClient::Options options;
   options.variables["PALEWICK_DATA_DIR"] = "/data";
   options.files = &files;
   SimClient& second = desktop.addClient(options);
+  auto& application = SimUI::of(desktop).application(second);
+  application.answerAlert("OK");
   const auto refused = launch(second);
   EXPECT_EQ(refused->launch(), Launch::anotherCopyIsRunning);
-  EXPECT_EQ(linesOf(second), (std::vector<std::string>{"Palewick is already running",
-                                                       "Look for it in the menu bar."}));
-  EXPECT_EQ(refused->controller(), nullptr);
+
+  // Activated first, then the alert with its one default button, then terminated.
+  const auto& events = application.events();
+  const auto at = [&](const std::string& event) {
+    return std::ranges::find(events, event) - events.begin();
+  };
+  const std::string shown = "alert \"Palewick is already running\" shown";
+  ASSERT_LT(at(shown), static_cast<long>(events.size())) << ::testing::PrintToString(events);
+  EXPECT_LT(at("did become active"), at(shown));
+  EXPECT_LT(at(shown), at("will terminate"));
+  ASSERT_EQ(application.alerts().size(), 1u);
+  EXPECT_EQ(application.alerts()[0].informativeText, "Look for it in the menu bar.");
+  EXPECT_EQ(application.alerts()[0].shownButtons(), std::vector<std::string>{"OK"});
+  EXPECT_TRUE(application.isTerminated());
+
+  EXPECT_TRUE(linesOf(second).empty()) << linesOf(second).front();
   EXPECT_TRUE(files.touched.empty()) << files.touched.front();
   EXPECT_FALSE(second.shell().updater().started());
+  EXPECT_EQ(second.shell().updater().startAttempts(), 0);
   EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
-  refused->applicationWillTerminate();  // nothing to stop
+  EXPECT_EQ(refused->controller(), nullptr);
+  EXPECT_EQ(refused->statusItem(), nullptr);
+  EXPECT_EQ(refused->statusMenu(), nullptr);
+  EXPECT_TRUE(application.statusBar().items().empty());
+  EXPECT_EQ(application.mainMenu(), nullptr);
+  EXPECT_EQ(refused->setupWindow().window(), nullptr);
+  EXPECT_TRUE(desktop.windowServer().windowsOf(second.pid()).empty());
+
   EXPECT_TRUE(first.shell().updater().started());
+  EXPECT_EQ(desktop.windowServer().windowsOf(first.pid()), firstWindows);
+  EXPECT_EQ(SimUI::of(desktop).application(first).statusBar().items().size(), 1u);
 }
 
 TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated) {
@@ -177,6 +216,339 @@ TEST_F(AppDelegateTest, StartUpInstallsTheStatusItemWithTheStatusMenu) {
     EXPECT_TRUE(driver.chooseMenuItem({"Quit Palewick"}));
     EXPECT_TRUE(application.isTerminated());
   }
+}
+
+TEST_F(AppDelegateTest, ConstructionKeepsTheInstalledCatalogBrowsersAndStartsNothing) {
+  desktop.install("com.apple.Safari", "Safari");
+  desktop.install("com.example.Other", "Other");
+  desktop.install("com.google.Chrome", "Google Chrome");
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  AppDelegate delegate(client.services(), application);
+  EXPECT_EQ(delegate.setupWindow().window(), nullptr);
+  EXPECT_EQ(delegate.aboutWindow().window(), nullptr);
+  EXPECT_EQ(client.shell().updater().startAttempts(), 0);
+  EXPECT_EQ(delegate.statusItem(), nullptr);
+  EXPECT_EQ(delegate.controller(), nullptr);
+  EXPECT_TRUE(application.windows().empty());
+  delegate.setupWindow().model().refresh();
+  std::vector<std::string> browsers;
+  for (const auto& browser : *delegate.setupWindow().model().browsers) {
+    browsers.push_back(browser.id + " " + browser.name);
+  }
+  EXPECT_EQ(browsers, (std::vector<std::string>{"com.google.Chrome Google Chrome",
+                                                "com.apple.Safari Safari"}))
+      << "catalog order, installed ones only";
+}
+
+TEST_F(AppDelegateTest, TheSetupWindowOpensExactlyWhenNeverSeenOrABrowserLacksAccess) {
+  using Permission = SimBrowsers::Permission;
+  struct Case {
+    const char* name;
+    std::optional<bool> seen;
+    std::vector<std::pair<const char*, Permission>> browsers;  // installed and running
+    bool shown;
+  };
+  const char* chrome = "com.google.Chrome";
+  const char* safari = "com.apple.Safari";
+  const Case cases[] = {
+      {"never seen, no browser", std::nullopt, {}, true},
+      {"seen false, Chrome allowed", false, {{chrome, Permission::allowed}}, true},
+      {"seen, no supported browser installed", true, {}, false},
+      {"seen, Chrome not asked", true, {{chrome, Permission::notAsked}}, true},
+      {"seen, Chrome denied", true, {{chrome, Permission::denied}}, true},
+      {"seen, Chrome allowed", true, {{chrome, Permission::allowed}}, false},
+      {"seen, Chrome allowed and Safari denied",
+       true,
+       {{chrome, Permission::allowed}, {safari, Permission::denied}},
+       false},
+  };
+  int folder = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    SimDesktop world;
+    for (const auto& [id, permission] : each.browsers) {
+      world.install(id, id);
+      SimDesktop::Launch launch;
+      launch.bundleIdentifier = id;
+      world.launch(launch);
+      world.find<SimBrowsers>()->setPermission(id, permission);
+    }
+    if (each.seen)
+      world.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{*each.seen});
+    SimClient::Options options;
+    options.variables["PALEWICK_DATA_DIR"] = "/data" + std::to_string(folder++);
+    SimClient& client = world.addClient(options);
+    auto& application = SimUI::of(world).application(client);
+    std::shared_ptr<AppDelegate> delegate;
+    application.onMainThread([&] { delegate = applicationMain(application, client.services()); });
+    ASSERT_EQ(delegate->launch(), Launch::running);
+    const auto* window = application.window("Set Up Palewick");
+    EXPECT_EQ(window != nullptr && window->isVisible(), each.shown);
+    application.onMainThread([&] { application.terminate(); });
+  }
+}
+
+TEST_F(AppDelegateTest, TrustGrantedFromTheSetupWindowStartsTheObserversAtTheNextReading) {
+  desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+  const char* chrome = "com.google.Chrome";
+  desktop.install(chrome, "Google Chrome");
+  SimDesktop::Launch launchChrome;
+  launchChrome.bundleIdentifier = chrome;
+  launchChrome.launchedSecondsAgo = 600;
+  const auto browser = desktop.launch(launchChrome);
+  desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
+  const auto window = desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
+  desktop.windowServer().setTab(window, "https://www.youtube.com/watch?v=a");
+  desktop.files().createFolder("/data");
+  desktop.files().writeFileAtomically(
+      "/data/rules.json",
+      testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+  SimAccessibility& accessibility = *desktop.find<SimAccessibility>();
+  ASSERT_FALSE(accessibility.isTrusted());
+
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  desktop.advance(1);
+  const SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+  ASSERT_EQ(compositor.grayShare(window), 1.0);
+
+  // Never seen: the setup window shows at start. Without trust a tab switch waits for the
+  // backup reading.
+  const std::string setup = "Set Up Palewick";
+  ASSERT_NE(application.window(setup), nullptr);
+  SimUIDriver driver(desktop, application);
+  desktop.windowServer().setTab(window, "https://example.com/");
+  desktop.advance(0.3);
+  EXPECT_EQ(compositor.grayShare(window), 1.0) << "not heard without trust";
+  desktop.advance(5);
+  ASSERT_EQ(compositor.grayShare(window), 0.0) << "the backup reading";
+
+  // The person asks for trust in the setup window and grants it in the system's settings.
+  driver.press(setup, "Allow\u2026", "button");
+  EXPECT_EQ(accessibility.prompts(), 1);
+  accessibility.setTrusted(true);
+  desktop.advance(1);
+  driver.idle();
+  EXPECT_NE(driver.find(setup, "Allowed", "text"), std::nullopt);
+
+  // The next reading starts the observers: from then on a tab switch is heard at once.
+  desktop.advance(5);
+  desktop.windowServer().setTab(window, "https://www.youtube.com/watch?v=b");
+  desktop.advance(0.3);
+  EXPECT_EQ(compositor.grayShare(window), 1.0) << "heard at once";
+  application.onMainThread([&] { application.terminate(); });
+}
+
+TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRunsOn) {
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "/data";
+  options.updaterRefusal = "The feed is missing.";
+  SimClient& client = desktop.addClient(options);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_EQ(linesOf(client),
+            std::vector<std::string>{"not checking for updates: The feed is missing."});
+  EXPECT_EQ(client.shell().updater().startAttempts(), 1);
+  EXPECT_NE(delegate->controller(), nullptr);
+  auto& application = SimUI::of(desktop).application(client);
+  SimUIDriver driver(desktop, application);
+  driver.click("Set Up Palewick");
+  EXPECT_TRUE(driver.chooseMainMenuItem("", "Check for Updates\u2026"));
+  EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
+  const auto& checks = client.shell().updater().checks();
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0],
+            application.mainMenu()->items()[0]->submenu()->item("Check for Updates\u2026"))
+      << "the item is the sender";
+}
+
+TEST_F(AppDelegateTest, TheMainMenuHasTheApplicationAndEditMenusWithTheirKeysAndTargets) {
+  SimClient& client = copy();
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  const auto main = SimUI::of(desktop).application(client).mainMenu();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> seen;
+  for (const auto& top : main->items()) {
+    ASSERT_TRUE(top->hasSubmenu());
+    seen.push_back("[" + top->title() + "|" + top->submenu()->title() + "]");
+    for (const auto& item : top->submenu()->items()) {
+      const auto* target = item->target();
+      seen.push_back(item->title() + " " + item->action() + " " + item->keyEquivalentText() + " " +
+                     (target == nullptr          ? "chain"
+                      : target == delegate.get() ? "delegate"
+                                                 : "?"));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "[|]",
+                      "About Palewick showAbout  delegate",
+                      "Check for Updates\u2026 checkForUpdates:  delegate",
+                      "Settings\u2026 showSettings \u2318, delegate",
+                      "Close Window performClose: \u2318W chain",
+                      "Quit Palewick terminate: \u2318Q chain",
+                      "[|Edit]",
+                      "Undo undo: \u2318Z chain",
+                      "Redo redo: \u21e7\u2318Z chain",
+                      "Cut cut: \u2318X chain",
+                      "Copy copy: \u2318C chain",
+                      "Paste paste: \u2318V chain",
+                      "Select All selectAll: \u2318A chain",
+                  }));
+}
+
+TEST_F(AppDelegateTest, AboutCommandWAndCommandQWorkThroughTheMainMenu) {
+  WatchedFiles files(desktop.files());
+  SimClient::Options options;
+  options.variables["PALEWICK_DATA_DIR"] = "/data";
+  options.files = &files;
+  SimClient& client = desktop.addClient(options);
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  SimUIDriver driver(desktop, application);
+  ASSERT_EQ(application.keyWindow(), application.window("Set Up Palewick"));
+
+  // "About Palewick" opens the About window, and brings it back in front later.
+  ASSERT_TRUE(driver.chooseMainMenuItem("", "About Palewick"));
+  ASSERT_NE(application.window("About Palewick"), nullptr);
+  EXPECT_EQ(application.keyWindow(), application.window("About Palewick"));
+  driver.click("Set Up Palewick");
+  ASSERT_TRUE(driver.chooseMainMenuItem("", "About Palewick"));
+  EXPECT_EQ(application.windows().front(), application.window("About Palewick"));
+  EXPECT_EQ(application.windows().size(), 2u) << "the same About window";
+
+  // Command-W closes the key window.
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, "w"}));
+  EXPECT_FALSE(application.window("About Palewick")->isVisible());
+  EXPECT_TRUE(application.window("Set Up Palewick")->isVisible());
+
+  // Command-comma reaches the delegate's "showSettings".
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, ","}));
+
+  // Command-Q terminates the application normally: the controller stops once.
+  const auto saves = [&] { return std::ranges::count(files.written, "/data/running.json"); };
+  const auto before = saves();
+  EXPECT_TRUE(driver.pressKey({ui::KeyAction::Verb::command, "q"}));
+  EXPECT_TRUE(application.isTerminated());
+  EXPECT_EQ(saves(), before + 1);
+  desktop.powerOff();
+  desktop.advance(1);
+  EXPECT_EQ(saves(), before + 1) << "stopped once";
+}
+
+TEST_F(AppDelegateTest, TheStatusMenuOpensTheSetupAndAboutWindows) {
+  desktop.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{true});
+  SimClient& client = copy();
+  auto& application = SimUI::of(desktop).application(client);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_TRUE(application.windows().empty()) << "seen, and no browser lacks access";
+  SimUIDriver driver(desktop, application);
+  ASSERT_TRUE(driver.chooseMenuItem({"Set Up Palewick\u2026"}));
+  EXPECT_TRUE(application.window("Set Up Palewick")->isVisible());
+  ASSERT_TRUE(driver.chooseMenuItem({"About Palewick"}));
+  EXPECT_EQ(application.keyWindow(), application.window("About Palewick"));
+  EXPECT_EQ(application.windows().size(), 2u);
+}
+
+// A running copy over "/data" with youtube.com and the app Game listed, its setup seen, no
+// browser installed: no window shows at start.
+class SettingsAppDelegateTest : public AppDelegateTest {
+ protected:
+  void SetUp() override {
+    desktop.files().createFolder("/data");
+    desktop.files().writeFileAtomically(
+        "/data/rules.json",
+        testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+    desktop.shell().defaults().put("com.palewick.Palewick", "SetupSeen", plist::Value{true});
+    client = &copy();
+    application = &SimUI::of(desktop).application(*client);
+    delegate = launch(*client);
+    ASSERT_EQ(delegate->launch(), Launch::running);
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    driver = std::make_unique<SimUIDriver>(desktop, *application);
+  }
+  SettingsModel& model() { return delegate->settingsWindow()->model(); }
+  ui::Window* settings() { return delegate->settingsWindow()->window().get(); }
+  std::string title() { return settings()->title(); }
+  bool command(const std::string& key) {
+    return driver->pressKey({ui::KeyAction::Verb::command, key});
+  }
+
+  SimClient* client = nullptr;
+  SimApplication* application = nullptr;
+  std::shared_ptr<AppDelegate> delegate;
+  std::unique_ptr<SimUIDriver> driver;
+};
+
+TEST_F(SettingsAppDelegateTest, TheStatusMenuLeadsToTheSettingsWindowItsPagesAndTheStatistics) {
+  EXPECT_TRUE(application->windows().empty());
+  ASSERT_TRUE(driver->chooseMenuItem({"Settings\u2026"}));
+  ASSERT_NE(settings(), nullptr);
+  EXPECT_TRUE(settings()->isVisible());
+  EXPECT_EQ(application->keyWindow(), settings());
+  const auto first = *model().page;
+
+  // The usage line opens the statistics page.
+  driver->openStatusMenu();
+  const auto usage = driver->menuItems()[1].title;
+  driver->closeMenu();
+  ASSERT_TRUE(driver->chooseMenuItem({usage})) << usage;
+  EXPECT_EQ(*model().page, SettingsModel::Page::stats());
+  EXPECT_EQ(title(), "Last 7 Days");
+  EXPECT_NE(first, SettingsModel::Page::stats());
+
+  // A rule's "Edit rule…" opens its page.
+  ASSERT_TRUE(driver->chooseMenuItem({"Your sites and apps", "Game", "Edit rule\u2026"}));
+  EXPECT_EQ(title(), "Game");
+  EXPECT_EQ(application->windows().size(), 1u);
+}
+
+TEST_F(SettingsAppDelegateTest, CommandCommaOpensTheSettingsWithoutSelectingASiteAlsoWhenOpen) {
+  ASSERT_TRUE(driver->chooseMenuItem({"About Palewick"}));
+  ASSERT_TRUE(command(","));
+  ASSERT_NE(settings(), nullptr);
+  EXPECT_EQ(application->keyWindow(), settings());
+
+  // On another page, behind the About window: Command-comma brings it back as it was.
+  model().page = SettingsModel::Page::daysOff();
+  driver->idle();
+  driver->click("About Palewick");
+  ASSERT_TRUE(command(","));
+  EXPECT_EQ(application->keyWindow(), settings());
+  EXPECT_EQ(*model().page, SettingsModel::Page::daysOff()) << "no site selected";
+  EXPECT_EQ(application->windows().size(), 2u) << "one settings window";
+}
+
+TEST_F(SettingsAppDelegateTest, UndoAndRedoReachTheAddBoxThroughTheEditMenu) {
+  EXPECT_FALSE(command(",")) << "no main menu while the application is not active";
+  ASSERT_TRUE(driver->chooseMenuItem({"Settings\u2026"}));
+  const std::string field = AddBox::placeholder();
+  driver->type(title(), field, "example.org");
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  ASSERT_TRUE(driver->chooseMainMenuItem("Edit", "Undo"));
+  EXPECT_EQ(*model().newHost, "");
+  ASSERT_TRUE(driver->chooseMainMenuItem("Edit", "Redo"));
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  // Command-Z and Shift-Command-Z are the Edit menu's keys.
+  bool taken = false;
+  application->onMainThread([&] { taken = application->performKeyEquivalent("z"); });
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(*model().newHost, "");
+  application->onMainThread([&] { taken = application->performKeyEquivalent("Z"); });
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(*model().newHost, "example.org");
+
+  // Without a focused text field the Edit menu's items have nobody to go to.
+  ASSERT_TRUE(driver->chooseMenuItem({"About Palewick"}));
+  EXPECT_FALSE(driver->chooseMainMenuItem("Edit", "Undo"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "Platform/Sim/ScenarioProgram.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Simulator/PalewickCommands.h"
 
 namespace palewick {
 namespace {
@@ -87,6 +89,41 @@ TEST_F(PalewickCopiesTest, EveryTerminationShutsDownOnceAndAKillOrRestartNever) 
     EXPECT_EQ(count(*SimUI::of(desktop).application(client), "will terminate"), shutDown ? 1 : 0);
     EXPECT_EQ(desktop.files().exists("/data/history.json"), shutDown)
         << "the controller stops only at a shut-down";
+  }
+}
+
+TEST(AlertCommandsTest, TheAlertIsAnsweredBeforeItOpensAndCheckedAsShown) {
+  const std::string two = "start 2025-03-10 09:00:00 Europe/Berlin\npalewick start data /d\n";
+  struct Case {
+    std::string scenario;
+    int status;
+    std::string out;  // a part of the report
+  };
+  const Case cases[] = {
+      {two + "palewick copy2 dismiss-alert\npalewick copy2 start\nexpect palewick copy2 refused\n"
+             "expect palewick copy2 alert \"Palewick is already running\" "
+             "\"Look for it in the menu bar.\" count 1\n"
+             "expect palewick alert \"Palewick is already running\" count 0\n",
+       0, "all checks passed"},
+      {two + "palewick copy2 start\n", 1,
+       "<stdin>:3: could not run `palewick copy2 start`: alert \"Palewick is already running\" "
+       "opened and no answer was given"},
+      {two + "palewick copy2 dismiss-alert \"Cancel\"\npalewick copy2 start\n", 1,
+       "has no button \"Cancel\""},
+      {two + "palewick copy2 dismiss-alert \"OK\"\npalewick copy2 start\n"
+             "expect palewick copy2 alert \"Palewick is already running\" \"Elsewhere.\"\n",
+       1,
+       "saw 0 matching alerts among \"Palewick is already running\" \"Look for it in the menu "
+       "bar.\""},
+      {"expect palewick copy2 alert \"x\"\n", 1, "the copy copy2 never started"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.scenario);
+    std::istringstream input(each.scenario);
+    std::ostringstream out, errors;
+    const int status = runScenarioProgram({"-"}, input, out, errors, addPalewickCommands);
+    EXPECT_EQ(status, each.status) << out.str() << errors.str();
+    EXPECT_NE(out.str().find(each.out), std::string::npos) << out.str();
   }
 }
 

@@ -11,6 +11,7 @@ namespace palewick {
 SimApplication::SimApplication(SimDesktop& desktop, SimClient& client, ui::Pasteboard& pasteboard)
     : desktop_(desktop),
       client_(client),
+      process_(client.process()),
       pasteboard_(pasteboard),
       centerImpl_(std::make_unique<SimNotificationCenter>("application", desktop.clocks(),
                                                           desktop.runLoop(), desktop.transcript())),
@@ -26,12 +27,10 @@ SimApplication::~SimApplication() {
   for (const auto& window : windows_) window->detach();
 }
 
-ActivationPolicy SimApplication::activationPolicy() const {
-  return client_.process()->activationPolicy();
-}
+ActivationPolicy SimApplication::activationPolicy() const { return process_->activationPolicy(); }
 
 bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
-  client_.process()->setActivationPolicy(policy);
+  process_->setActivationPolicy(policy);
   note(policy == ActivationPolicy::accessory ? "policy accessory"
        : policy == ActivationPolicy::regular ? "policy regular"
                                              : "policy prohibited");
@@ -39,13 +38,13 @@ bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
 }
 
 void SimApplication::activate() {
-  if (terminated_) return;
-  desktop_.activate(client_.pid());
+  if (terminated_ || ended_) return;
+  desktop_.activate(process_->processIdentifier());
 }
 
 bool SimApplication::isActive() const {
   const auto front = desktop_.workspace().frontmostApplication();
-  return !terminated_ && front && front->processIdentifier() == client_.pid();
+  return !terminated_ && !ended_ && front && front == process_;
 }
 
 ui::Window* SimApplication::keyWindow() const {
@@ -66,7 +65,7 @@ std::shared_ptr<ui::Window> SimApplication::makeWindow(std::function<ui::View()>
 
 std::vector<SimWindow*> SimApplication::windows() const {
   std::vector<SimWindow*> list;
-  for (const auto number : desktop_.windowServer().windowsOf(client_.pid())) {
+  for (const auto number : desktop_.windowServer().windowsOf(process_->processIdentifier())) {
     if (auto* w = window(number)) list.push_back(w);
   }
   for (const auto& w : windows_) {
@@ -94,6 +93,15 @@ void SimApplication::windowClosed(SimWindow* window) {
   if (window->isReleased()) {
     std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
   }
+}
+
+void SimApplication::clientEnded() {
+  ended_ = true;
+  key_ = nullptr;
+  menus_.close();
+  mainMenu_.reset();
+  const auto items = statusBar_.items();
+  for (const auto& item : items) statusBar_.removeStatusItem(item);
 }
 
 void SimApplication::becameActive() {
@@ -179,7 +187,7 @@ void SimApplication::terminate() {
   terminated_ = true;
   key_ = nullptr;
   menus_.close();
-  if (!client_.process()->isTerminated()) desktop_.quit(client_.pid());
+  if (!ended_ && !process_->isTerminated()) desktop_.quit(process_->processIdentifier());
 }
 
 std::optional<ui::SymbolImage> SimApplication::systemSymbol(
@@ -205,6 +213,10 @@ void SimApplication::perform(std::string_view action, ui::MenuItem*) {
 }
 
 void SimApplication::onMainThread(const std::function<void()>& work) {
+  if (ended_) {
+    work();
+    return;
+  }
   std::exception_ptr failure;
   bool ran = false;
   client_.services().runLoop.afterDelay(0, [&] {
@@ -221,7 +233,7 @@ void SimApplication::onMainThread(const std::function<void()>& work) {
 }
 
 bool SimApplication::openStatusMenu(std::size_t index) {
-  if (terminated_ || index >= statusBar_.items().size()) return false;
+  if (terminated_ || ended_ || index >= statusBar_.items().size()) return false;
   const auto menu = statusBar_.items()[index]->menu();
   if (!menu) return false;
   menus_.open(menu);

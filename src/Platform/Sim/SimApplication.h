@@ -88,7 +88,7 @@ class SimApplication final : public ui::Application {
 
   // Runs `work` as a task of the copy's main thread, as the system runs what a person does
   // to the copy's menus, and settles the desktop; what it throws is thrown here. A copy whose
-  // run loop is gone runs it at once.
+  // run loop is gone (or whose client has ended) runs it at once.
   void onMainThread(const std::function<void()>& work);
 
   // The simulator's side.
@@ -119,6 +119,12 @@ class SimApplication final : public ui::Application {
 
   // Called by SimUI as the process becomes frontmost.
   void becameActive();
+  // Called by SimUI as the client ends, however it ends: what the application showed in the menu
+  // bar (its open menu, main menu and status items) goes with the process, and the object only
+  // answers what it recorded (windows, events, alerts) afterwards.
+  void clientEnded();
+  bool hasEnded() const { return ended_; }
+  const std::shared_ptr<SimProcess>& process() const { return process_; }
   // Called by the windows.
   void windowBecameKey(SimWindow* window) { key_ = window; }
   void windowClosed(SimWindow* window);
@@ -132,7 +138,8 @@ class SimApplication final : public ui::Application {
   Answer nextAnswer(bool forAlert, const std::string& what);
 
   SimDesktop& desktop_;
-  SimClient& client_;
+  SimClient& client_;  // gone once the client has ended
+  std::shared_ptr<SimProcess> process_;
   ui::Pasteboard& pasteboard_;
   std::weak_ptr<ui::ApplicationDelegate> delegate_;
   std::unique_ptr<SimNotificationCenter> centerImpl_;
@@ -148,6 +155,7 @@ class SimApplication final : public ui::Application {
   std::vector<ui::Alert> alerts_;
   bool launched_ = false;
   bool terminated_ = false;
+  bool ended_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

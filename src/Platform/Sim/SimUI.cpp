@@ -22,15 +22,18 @@ SimApplication* SimUI::application(ClientId client) const {
 
 void SimUI::processActivating(SimProcess& process) {
   for (const auto& [id, app] : applications_) {
-    if (!app->isTerminated() && app->client().pid() == process.processIdentifier()) {
+    if (!app->isTerminated() && !app->hasEnded() &&
+        app->process()->processIdentifier() == process.processIdentifier()) {
       app->becameActive();
     }
   }
 }
 
-void SimUI::clientEnding(ClientId) {
+void SimUI::clientEnding(ClientId client) {
   // The application object stays until the desktop goes: window owners may still hold its
-  // windows. Its work and observers go with the client's.
+  // windows. Its work and observers go with the client's, and so does what it showed in the
+  // menu bar.
+  if (auto* application = this->application(client)) application->clientEnded();
 }
 
 }  // namespace palewick

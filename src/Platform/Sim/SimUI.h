@@ -2,7 +2,8 @@
 
 // The user-interface side of the simulated desktop: one application object per client, made
 // when first asked for, and the general pasteboard they share. As a process becomes frontmost,
-// its application hears that it became active. Added to a desktop with `SimUI::of(desktop)`
+// its application hears that it became active; as a client ends, its menus and status items
+// leave the menu bar. Added to a desktop with `SimUI::of(desktop)`
 // (which adds it the first time). Main thread.
 
 #include <map>

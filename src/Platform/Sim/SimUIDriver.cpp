@@ -226,6 +226,27 @@ bool SimUIDriver::chooseMenuItem(const std::vector<std::string>& path) {
   });
 }
 
+bool SimUIDriver::chooseMainMenuItem(std::string_view menu, const std::string& item) {
+  return act([&] {
+    bool chosen = false;
+    application_.onMainThread([&] {
+      const auto main = application_.mainMenu();
+      if (!main || !application_.isActive()) return;
+      for (const auto& top : main->items()) {
+        if (!top->hasSubmenu() || top->submenu()->title() != menu) continue;
+        auto& menus = application_.menus();
+        menus.open(top->submenu());
+        const std::string path[] = {item};
+        chosen = menus.choose(path);
+        if (!chosen) menus.close();
+        return;
+      }
+      throw std::out_of_range("no menu \"" + std::string(menu) + "\" in the main menu");
+    });
+    return chosen;
+  });
+}
+
 void SimUIDriver::closeMenu() {
   act([&] { application_.menus().close(); });
 }

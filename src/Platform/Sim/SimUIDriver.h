@@ -90,6 +90,10 @@ class SimUIDriver {
   // throws std::out_of_range.
   bool chooseMenuItem(const std::vector<std::string>& path);
   void closeMenu();
+  // Chooses `item` in the main menu's submenu titled `menu` ("" the application menu, "Edit"),
+  // as a person does in the menu bar; false when the application is not active (its main menu is
+  // not shown) or has none, or the item is disabled. A missing title throws std::out_of_range.
+  bool chooseMainMenuItem(std::string_view menu, const std::string& item);
 
   const std::vector<std::string>& events() const { return application_.events(); }
 
