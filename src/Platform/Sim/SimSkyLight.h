@@ -80,6 +80,9 @@ class SimSkyLight final : public DesktopComponent {
   // The windows the client's connection last asked for; empty when none.
   std::vector<std::uint32_t> requested(ClientId client) const;
   const std::vector<Request>& requests() const { return requests_; }  // every call, in order
+  // Drops the record of the calls so far (one per reading of a copy, kept for tests), so that a
+  // long run holds only what the copies asked for; what each asked for last stays.
+  void forgetRequests() { std::vector<Request>().swap(requests_); }
   std::uint64_t eventsDelivered() const { return delivered_; }
 
   // Sends an event as the window server would, with the chosen data.
