@@ -1,44 +1,19 @@
 #!/bin/sh
-# Runs `tools/demo` in a detached tmux session, so in a terminal: the morning plays (very fast
-# here, DEMO_PACE) on the terminal's screen with the status item in the menu bar, the
-# application goes on after it until the person quits it through the status menu (F9, Alt-q),
-# and the demo then ends with status 0, having written its pictures and named its log. Waits on the channel the program signals each time it has drawn, never for a
-# fixed time. Exits 77 (skipped) without tmux.
+# Runs `tools/demo` in a detached tmux session, so in a terminal: the morning plays (very fast here,
+# DEMO_PACE) on the terminal's screen with the status item in the menu bar, the application goes on
+# after it until the person quits it through the status menu (F9, Alt-q), and the demo then ends
+# with status 0, having written its pictures and named its log. Waits on the channel the program
+# signals each time it has drawn, never for a fixed time. Exits 77 (skipped) without tmux.
 set -u
 demo="$1"
 program="$2"
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/tmux-session.sh"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/palewick-tmux.XXXXXX")"
-session="palewick-$$"
-channel="palewick-drawn-$$"
-socket="palewick-test-$$"
-tm() { tmux -L "$socket" "$@"; }
-screen=""
-fail() {
-  echo "FAIL: $1"; echo "--- screen:"; echo "$screen"
-  echo "--- log:"; cat "$work/log" 2>/dev/null
-  tm kill-server 2>/dev/null; rm -rf "$work"; exit 1
-}
-# Waits until the screen shows what `grep -E` finds for $1, looking again each time the program
-# has drawn (or after a second without a drawing); fails after $3 seconds (15 by default).
-await() {
-  tries=0
-  while :; do
-    screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
-    echo "$screen" | grep -Eq -- "$1" && return 0
-    tries=$((tries + 1))
-    [ $tries -gt "${3:-15}" ] && fail "$2"
-    timeout 1 tmux -L "$socket" wait-for "$channel" 2>/dev/null
-  done
-}
-
-tm -f /dev/null new-session -d -s "$session" -x 200 -y 66 \
+start_session 200 66 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color TMPDIR='$work' PALEWICK_DATA_DIR= \
      PALEWICK_PROGRAM='$program' DEMO_PACE=100000 PALEWICK_TMUX_CHANNEL=$channel \
      '$demo'; echo \"demo status \$?\"; tmux wait-for -S $channel-ended; \
-   tmux wait-for $channel-close" \
-  || { echo "tmux could not start"; rm -rf "$work"; exit 77; }
+   tmux wait-for $channel-close"
 
 # The last window of the morning, gray on the screen once the application has started again.
 # The morning's work takes its time in slow builds (sanitizers): up to three minutes.

@@ -1,44 +1,20 @@
 #!/bin/sh
 # Runs the application program `palewick` in a detached tmux session over a fresh data folder,
 # without a scenario, and works its settings as a person would: the status menu opened with F9,
-# "Settings…" chosen with its key (Alt-,), a site typed into the settings' add box and Return,
-# the site's row in the sidebar, the rule written to the data folder; then Command-Q (Alt-q),
-# through the main menu of the active application, ending the program with status 0. Waits on the channel the program signals each time it has drawn, never for a
-# fixed time. Exits 77 (skipped) without tmux.
+# "Settings…" chosen with its key (Alt-,), a site typed into the settings' add box and Return, the
+# site's row in the sidebar, the rule written to the data folder; then Command-Q (Alt-q), through
+# the main menu of the active application, ending the program with status 0. Waits on the channel
+# the program signals each time it has drawn, never for a fixed time. Exits 77 (skipped) without
+# tmux.
 set -u
 program="$1"
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/palewick-tmux.XXXXXX")"
-session="palewick-$$"
-channel="palewick-drawn-$$"
-socket="palewick-test-$$"
-tm() { tmux -L "$socket" "$@"; }
-screen=""
-fail() {
-  echo "FAIL: $1"; echo "--- screen:"; echo "$screen"
-  echo "--- log:"; cat "$work/log" 2>/dev/null
-  tm kill-server 2>/dev/null; rm -rf "$work"; exit 1
-}
-# Waits until the screen shows what `grep -E` finds for $1, looking again each time the program
-# has drawn (or after a second without a drawing); fails after 15 s.
-await() {
-  tries=0
-  while :; do
-    screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
-    echo "$screen" | grep -Eq -- "$1" && return 0
-    tries=$((tries + 1))
-    [ $tries -gt 15 ] && fail "$2"
-    timeout 1 tmux -L "$socket" wait-for "$channel" 2>/dev/null
-  done
-}
+. "$(dirname "$0")/tmux-session.sh"
 
 mkdir -p "$work/data"
-tm -f /dev/null new-session -d -s "$session" -x 160 -y 50 \
+start_session 160 50 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
      PALEWICK_TMUX_CHANNEL=$channel $program 2>'$work/log'; echo \$? >'$work/status'; \
-   tmux wait-for -S $channel-ended" \
-  || { echo "tmux could not start"; rm -rf "$work"; exit 77; }
+   tmux wait-for -S $channel-ended"
 
 await "\[Palewick\] *$" "no status item at the right of the menu bar"
 tm send-keys -t "$session" F9
