@@ -23,7 +23,8 @@ inline RuleSet busyRules() {
     if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
     if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
     const bool app = i < listedAppCount;
-    const std::string host = app ? "app:" + listedAppID(i) : "site" + std::to_string(i) + ".example";
+    const std::string host =
+        app ? "app:" + listedAppID(i) : "site" + std::to_string(i) + ".example";
     rules.sites.push_back(
         SiteRule{Uuid::random(), host,
                  app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,
