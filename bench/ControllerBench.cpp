@@ -19,10 +19,10 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "BenchRules.h"
 #include "PalewickApp/GrayController.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/UsageStore.h"
@@ -37,34 +37,10 @@ namespace {
 
 constexpr int browserCount = 3;
 constexpr int windowsPerBrowser = 10;
-constexpr int appCount = 10;
+constexpr int appCount = bench::listedAppCount;
 constexpr int otherWindowCount = 20;
-constexpr int ruleCount = 200;
 const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
                                               "com.microsoft.edgemac"};
-
-std::string appID(int app) { return "com.example.app" + std::to_string(app); }
-
-RuleSet rules() {
-  RuleSet rules = RuleSet::fresh();
-  for (int i = 0; i < ruleCount; ++i) {
-    SiteSettings settings = SiteSettings::forNewSites();
-    if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
-    if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
-    const bool app = i < appCount;
-    const std::string host = app ? "app:" + appID(i) : "site" + std::to_string(i) + ".example";
-    rules.sites.push_back(
-        SiteRule{Uuid::random(), host,
-                 app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,
-                 i % 2 == 0, settings, SitePin::followSettings});
-  }
-  return rules;
-}
-
-Rect frameOf(int index) {
-  return Rect(40.0 * (index % 25), 30.0 * (index % 17), 900 + 13.0 * (index % 7),
-              700 + 11.0 * (index % 5));
-}
 
 // 2025-03-10 09:00:00 in Berlin, two hours after the machine booted: the morning of the demo.
 const Date monday(763'286'400);
@@ -89,7 +65,7 @@ struct World {
     onMainThread([this] {
       PlatformServices& services = client->services();
       RuleStore store("/data", services.files, services.log);
-      if (populated) store.save(rules());
+      if (populated) store.save(bench::busyRules());
       controller = std::make_unique<GrayController>(services, std::move(store));
       controller->start();
     });
@@ -101,7 +77,8 @@ struct World {
     populated = true;
     std::int32_t pids[browserCount + appCount] = {};
     for (int i = 0; i < browserCount + appCount; ++i) {
-      const std::string id = i < browserCount ? browserIDs[i] : appID(i - browserCount);
+      const std::string id =
+          i < browserCount ? browserIDs[i] : bench::listedAppID(i - browserCount);
       desktop.install(id, i < browserCount ? id : "App " + std::to_string(i - browserCount));
       if (i < browserCount) {
         desktop.find<SimBrowsers>()->setPermission(id, SimBrowsers::Permission::allowed);
@@ -118,7 +95,7 @@ struct World {
     int apps = 0;
     for (int index = 0; index < browserCount * windowsPerBrowser + appCount + otherWindowCount;
          ++index) {
-      SimWindowServer::WindowSpec spec{.ownerPID = otherPID, .bounds = frameOf(index)};
+      SimWindowServer::WindowSpec spec{.ownerPID = otherPID, .bounds = bench::cascadeFrame(index)};
       const int browser = index % browserCount;
       if (index % 6 == 5) {
         if (index % 12 == 11) spec.layer = 25;

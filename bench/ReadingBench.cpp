@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchRules.h"
 #include "PalewickCore/FramePairing.h"
 #include "PalewickCore/UsageRecorder.h"
 #include "PalewickCore/Visibility.h"
 #include "PalewickCore/VisitTracker.h"
 #include "Platform/Calendar.h"
-#include "Platform/Uuid.h"
 
 namespace palewick {
 namespace {
@@ -22,37 +22,11 @@ namespace {
 constexpr std::int32_t ownPID = 1;  // the overlays' owner, never counted as covering
 constexpr int browserCount = 3;
 constexpr int windowsPerBrowser = 10;
-constexpr int appWindowCount = 10;
+constexpr int appWindowCount = bench::listedAppCount;
 constexpr int otherWindowCount = 20;
-constexpr int ruleCount = 200;
 
 const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
                                               "org.mozilla.firefox"};
-
-std::string appKey(int app) { return "app:com.example.app" + std::to_string(app); }
-
-RuleSet rules() {
-  RuleSet rules = RuleSet::fresh();
-  for (int i = 0; i < ruleCount; ++i) {
-    SiteSettings settings = SiteSettings::forNewSites();
-    if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
-    if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
-    const bool app = i < appWindowCount;
-    const std::string host = app ? appKey(i) : "site" + std::to_string(i) + ".example";
-    rules.sites.push_back(
-        SiteRule{Uuid::random(), host,
-                 app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,
-                 i % 2 == 0, settings, SitePin::followSettings});
-  }
-  return rules;
-}
-
-// A window's frame in the stack: a cascade over a 2560 by 1440 screen, so windows overlap in
-// many ways and some are mostly hidden.
-Rect frameOf(int index) {
-  return Rect(40.0 * (index % 25), 30.0 * (index % 17), 900 + 13.0 * (index % 7),
-              700 + 11.0 * (index % 5));
-}
 
 struct Desktop {
   std::vector<Visibility::Window> stack;  // front-most first
@@ -67,7 +41,7 @@ struct Desktop {
     int number = 1000;
     for (int index = 0;
          index < browserCount * windowsPerBrowser + appWindowCount + otherWindowCount; ++index) {
-      Visibility::Window window{number++, frameOf(index), 0, 0, 1.0};
+      Visibility::Window window{number++, bench::cascadeFrame(index), 0, 0, 1.0};
       if (index % 6 == 5 && otherWindowCount > 0) {
         window.ownerPID = 900 + index;            // some other program's window
         if (index % 12 == 11) window.layer = 25;  // a panel, never covering
@@ -105,7 +79,7 @@ std::string hostOf(int browser, int window, std::int64_t round) {
 }
 
 void readingWith(benchmark::State& state, const Calendar& calendar) {
-  const RuleSet ruleSet = rules();
+  const RuleSet ruleSet = bench::busyRules();
   Desktop desktop;
   VisitTracker tracker;
   UsageRecorder recorder{UsageHistory{}};
@@ -140,8 +114,8 @@ void readingWith(benchmark::State& state, const Calendar& calendar) {
     for (int app = 0; app < appWindowCount; ++app) {
       const std::int64_t number = desktop.appWindowNumbers[static_cast<std::size_t>(app)];
       const auto share = Visibility::uncoveredFraction(number, desktop.stack, ownPID);
-      windows.push_back({{"com.example.app" + std::to_string(app), number},
-                         appKey(app),
+      windows.push_back({{bench::listedAppID(app), number},
+                         "app:" + bench::listedAppID(app),
                          share && *share >= Visibility::visibleFraction});
     }
     benchmark::DoNotOptimize(

@@ -10,75 +10,21 @@
 #include <optional>
 #include <string>
 
-#include "PalewickApp/GrayController.h"
+#include "BenchDesktop.h"
 #include "PalewickApp/SettingsWindow.h"
-#include "PalewickCore/RuleStore.h"
-#include "Platform/Sim/SimBrowsers.h"
-#include "Platform/Sim/SimDesktop.h"
-#include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimWindow.h"
 
 namespace palewick {
 namespace {
 
-constexpr int browserCount = 3;
-constexpr int windowsPerBrowser = 10;
-constexpr int ruleCount = 200;
-const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
-                                              "com.microsoft.edgemac"};
-
-RuleSet rules() {
-  RuleSet rules = RuleSet::fresh();
-  for (int i = 0; i < ruleCount; ++i) {
-    SiteSettings settings = SiteSettings::forNewSites();
-    if (i % 3 == 0) settings.trigger = GrayTrigger::afterLimit(20, std::nullopt, CountPeriod::day);
-    if (i % 3 == 1) settings.hours = ActiveHours{{8, 0}, {22, 0}};
-    const bool app = i < 10;
-    const std::string host =
-        app ? "app:com.example.app" + std::to_string(i) : "site" + std::to_string(i) + ".example";
-    rules.sites.push_back(
-        SiteRule{Uuid::random(), host,
-                 app ? std::optional<std::string>("App " + std::to_string(i)) : std::nullopt,
-                 i % 2 == 0, settings, SitePin::followSettings});
-  }
-  return rules;
-}
-
 // With `withSettings`, the settings window is made and shown, so every reading refreshes its
-// model and redraws it.
-struct World {
-  explicit World(bool withSettings) {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 2560, 1440));
-    desktop.files().createFolder("/data");
-    for (int i = 0; i < 5; ++i) {  // half of the listed apps are installed: rows with icons
-      desktop.install("com.example.app" + std::to_string(i), "App " + std::to_string(i));
-    }
-    for (int b = 0; b < browserCount; ++b) {
-      desktop.install(browserIDs[b], browserIDs[b]);
-      desktop.find<SimBrowsers>()->setPermission(browserIDs[b], SimBrowsers::Permission::allowed);
-      SimDesktop::Launch launch;
-      launch.bundleIdentifier = browserIDs[b];
-      launch.launchedSecondsAgo = 600;
-      const auto pid = desktop.launch(launch)->processIdentifier();
-      for (int w = 0; w < windowsPerBrowser; ++w) {
-        const int index = b * windowsPerBrowser + w;
-        desktop.windowServer().open(
-            {.ownerPID = pid,
-             .bounds = Rect(40.0 * (index % 25), 30.0 * (index % 17), 900, 700),
-             .tab = "https://www.site" + std::to_string(20 + (index * 7) % 180) + ".example/"});
-      }
-    }
-    desktop.settle();
-    client = &desktop.addClient();
-    application = &SimUI::of(desktop).application(*client);
+// model and redraws it. Half of the listed apps are installed: rows with icons.
+struct World : bench::BrowserDesktop {
+  explicit World(bool withSettings) : bench::BrowserDesktop(5) {
     onMainThread([this, withSettings] {
-      PlatformServices& services = client->services();
-      RuleStore store("/data", services.files, services.log);
-      store.save(rules());
-      controller = std::make_unique<GrayController>(services, std::move(store));
+      makeController();
       if (withSettings) {
-        settings = std::make_unique<SettingsWindow>(*controller, services, *application);
+        settings = std::make_unique<SettingsWindow>(*controller, client->services(), *application);
       }
       controller->start();
       if (settings) settings->show();
@@ -89,16 +35,8 @@ struct World {
     settings.reset();
     controller.reset();
   }
-  void onMainThread(std::function<void()> work) {
-    client->services().runLoop.afterDelay(0, std::move(work));
-    desktop.settle();
-  }
   SimWindow& window() { return static_cast<SimWindow&>(*settings->window()); }
 
-  SimDesktop desktop;
-  SimClient* client = nullptr;
-  SimApplication* application = nullptr;
-  std::unique_ptr<GrayController> controller;
   std::unique_ptr<SettingsWindow> settings;
 };
 

@@ -21,6 +21,7 @@
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -293,14 +294,8 @@ TEST_F(AppDelegateTest, TrustGrantedFromTheSetupWindowStartsTheObserversAtTheNex
   desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
   const char* chrome = "com.google.Chrome";
   desktop.install(chrome, "Google Chrome");
-  SimDesktop::Launch launchChrome;
-  launchChrome.bundleIdentifier = chrome;
-  launchChrome.launchedSecondsAgo = 600;
-  const auto browser = desktop.launch(launchChrome);
-  desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
-  const auto window = desktop.windowServer().open(
-      {.ownerPID = browser->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
-  desktop.windowServer().setTab(window, "https://www.youtube.com/watch?v=a");
+  const auto browser = testing::launchBrowser(desktop, chrome);
+  const auto window = testing::openTab(desktop, *browser, "https://www.youtube.com/watch?v=a");
   desktop.files().createFolder("/data");
   desktop.files().writeFileAtomically(
       "/data/rules.json",

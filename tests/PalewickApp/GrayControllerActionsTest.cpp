@@ -9,6 +9,7 @@
 #include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -24,17 +25,9 @@ const std::filesystem::path rulesFile = data / "rules.json";
 class GrayControllerActionsTest : public ::testing::Test {
  protected:
   GrayControllerActionsTest() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    testing::startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
-    SimDesktop::Launch launch;
-    launch.bundleIdentifier = chrome;
-    launch.launchedSecondsAgo = 600;
-    const auto process = desktop.launch(launch);
-    desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
-    const auto window = desktop.windowServer().open(
-        {.ownerPID = process->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
-    desktop.windowServer().setTab(window, "https://www.youtube.com/");
+    testing::openTab(desktop, *testing::launchBrowser(desktop, chrome), "https://www.youtube.com/");
     files.createFolder(data);
     desktop.files().createFolder(data);
     files.writeFileAtomically(

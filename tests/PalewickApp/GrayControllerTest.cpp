@@ -13,6 +13,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimSkyLight.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -24,14 +25,13 @@ constexpr const char* chrome = "com.google.Chrome";
 constexpr const char* safari = "com.apple.Safari";
 const std::filesystem::path data = "/data";
 
-// One copy of the application over a simulated desktop in Berlin at 09:00, with its controller
+// One copy of the application over a simulated desktop in Berlin at 10:00, with its controller
 // over the data folder "/data". The copy's own code (start-up, readings asked for at once) runs
 // as tasks of its main thread.
 class GrayControllerTest : public ::testing::Test {
  protected:
   GrayControllerTest() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    testing::startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
     desktop.install(safari, "Safari");
     desktop.files().createFolder(data);

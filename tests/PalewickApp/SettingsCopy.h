@@ -1,6 +1,6 @@
 #pragma once
 
-// One copy of the application on a desktop in Berlin at 09:00 with its gray controller over the
+// One copy of the application on a desktop in Berlin at 10:00 with its gray controller over the
 // data folder "/data", its settings window and its status menu, whose settings, edit, add and
 // usage items open the settings window. Browsers, apps and rules are set up before `start()`;
 // the copy's own code runs as tasks of its main thread.
@@ -21,6 +21,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick::testing {
@@ -36,8 +37,7 @@ class SettingsCopy {
   using Permission = SimBrowsers::Permission;
 
   SettingsCopy() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
     desktop.install(safari, "Safari");
     desktop.files().createFolder(data);
@@ -62,17 +62,10 @@ class SettingsCopy {
   SimWindowServer::WindowNumber browser(const char* bundleID, Permission permission,
                                         std::optional<std::string> tab) {
     if (!processes.contains(bundleID)) {
-      SimDesktop::Launch launch;
-      launch.bundleIdentifier = bundleID;
-      launch.launchedSecondsAgo = 600;
-      processes[bundleID] = desktop.launch(launch);
-      desktop.find<SimBrowsers>()->setPermission(bundleID, permission);
+      processes[bundleID] = launchBrowser(desktop, bundleID, permission);
     }
     if (!tab) return 0;
-    const auto window = desktop.windowServer().open(
-        {.ownerPID = processes[bundleID]->processIdentifier(), .bounds = Rect(100, 80, 1000, 700)});
-    desktop.windowServer().setTab(window, *tab);
-    return window;
+    return openTab(desktop, *processes[bundleID], *tab);
   }
   // An app that is not a browser, launched and made frontmost.
   void app(const char* bundleID, std::optional<std::string> name) {

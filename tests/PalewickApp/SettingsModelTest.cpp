@@ -18,6 +18,7 @@
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -38,17 +39,11 @@ const std::string listedRules = "../Scenarios/Fixtures/controller/gray-right-awa
 class SettingsModelTest : public ::testing::Test {
  protected:
   SettingsModelTest() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    testing::startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
-    SimDesktop::Launch launch;
-    launch.bundleIdentifier = chrome;
-    launch.launchedSecondsAgo = 600;
-    chromePID = desktop.launch(launch)->processIdentifier();
-    desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
-    window =
-        desktop.windowServer().open({.ownerPID = chromePID, .bounds = Rect(100, 80, 1000, 700)});
-    desktop.windowServer().setTab(window, "https://www.youtube.com/");
+    const auto browser = testing::launchBrowser(desktop, chrome);
+    chromePID = browser->processIdentifier();
+    window = testing::openTab(desktop, *browser, "https://www.youtube.com/");
     files.createFolder(data);
     desktop.files().createFolder(data);
     client = &desktop.addClient();

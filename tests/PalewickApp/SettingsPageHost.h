@@ -30,6 +30,7 @@
 #include "Platform/Sim/SimUIDriver.h"
 #include "Platform/Sim/SimWindow.h"
 #include "Platform/UI/View.h"
+#include "Support/CopyDesktop.h"
 
 namespace palewick::testing {
 
@@ -45,16 +46,9 @@ class SettingsPageHost : public ::testing::Test {
   inline static const std::filesystem::path rulesFile = data / "rules.json";
 
   SettingsPageHost() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
-    SimDesktop::Launch launch;
-    launch.bundleIdentifier = chrome;
-    launch.launchedSecondsAgo = 600;
-    const auto pid = desktop.launch(launch)->processIdentifier();
-    desktop.find<SimBrowsers>()->setPermission(chrome, SimBrowsers::Permission::allowed);
-    tab = desktop.windowServer().open({.ownerPID = pid, .bounds = Rect(100, 80, 1000, 700)});
-    desktop.windowServer().setTab(tab, "https://www.example.org/");
+    tab = openTab(desktop, *launchBrowser(desktop, chrome), "https://www.example.org/");
     files.createFolder(data);
     client = &desktop.addClient();
   }

@@ -14,6 +14,7 @@
 #include "Platform/Sim/SimSkyLight.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
+#include "Support/CopyDesktop.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -28,14 +29,13 @@ constexpr const char* grayRightAway = "../Scenarios/Fixtures/controller/gray-rig
 using Permission = SimBrowsers::Permission;
 using Entry = SimUIDriver::MenuEntry;
 
-// One copy of the application on a desktop in Berlin at 09:00: its gray controller over the
+// One copy of the application on a desktop in Berlin at 10:00: its gray controller over the
 // data folder "/data", its status item with the status menu, and what the menu's callbacks were
 // asked to open. Browsers and apps are launched before `start()`.
 class Copy {
  public:
   Copy() {
-    desktop.start(Date(763'290'000), 7200, "Europe/Berlin");
-    desktop.windowServer().addScreen(Rect(0, 0, 1512, 982));
+    testing::startInBerlin(desktop);
     desktop.install(chrome, "Google Chrome");
     desktop.install(safari, "Safari");
     desktop.files().createFolder(data);
@@ -54,18 +54,10 @@ class Copy {
   SimWindowServer::WindowNumber browser(const char* bundleID, Permission permission,
                                         std::optional<std::string> tab, double top = 80) {
     if (!processes.contains(bundleID)) {
-      SimDesktop::Launch launch;
-      launch.bundleIdentifier = bundleID;
-      launch.launchedSecondsAgo = 600;
-      processes[bundleID] = desktop.launch(launch);
-      desktop.find<SimBrowsers>()->setPermission(bundleID, permission);
+      processes[bundleID] = testing::launchBrowser(desktop, bundleID, permission);
     }
     if (!tab) return 0;
-    const auto window =
-        desktop.windowServer().open({.ownerPID = processes[bundleID]->processIdentifier(),
-                                     .bounds = Rect(100, top, 1000, 700)});
-    desktop.windowServer().setTab(window, *tab);
-    return window;
+    return testing::openTab(desktop, *processes[bundleID], *tab, top);
   }
   void app(const char* bundleID, std::optional<std::string> name) {
     SimDesktop::Launch launch;
