@@ -1,9 +1,11 @@
 #include "Application/ApplicationProgram.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "Application/DiskPlatform.h"
 #include "Platform/Sim/RealTimePacer.h"
@@ -21,10 +23,15 @@ namespace palewick {
 
 namespace {
 
-constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
+constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [--screens FILE] [FILE|-]\n";
+
+// While the application is not running, nothing the person can see or do happens on its
+// desktop: that stretch passes at least this many times as fast as real time.
+constexpr double stretchPace = 600;
 
 struct Arguments {
   std::optional<double> pace;
+  std::optional<std::filesystem::path> screens;
   std::string file = "-";
   bool fileGiven = false;
 };
@@ -42,6 +49,9 @@ std::optional<Arguments> readArguments(const std::vector<std::string>& arguments
         return std::nullopt;
       }
       result.pace = factor;
+    } else if (argument == "--screens") {
+      if (++at == arguments.size() || arguments[at].empty()) return std::nullopt;
+      result.screens = arguments[at];
     } else if (!haveFile && (argument == "-" || !argument.starts_with("-"))) {
       result.file = argument;
       haveFile = true;
@@ -105,6 +115,14 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     return 2;
   }
   const auto startAt = implicitStart(*scenario);
+  std::ofstream screens;
+  if (options->screens) {
+    screens.open(*options->screens, std::ios::binary | std::ios::trunc);
+    if (!screens) {
+      errors << options->screens->string() << ": cannot be written\n";
+      return 2;
+    }
+  }
 
   // In a terminal, what goes to the terminal waits until its screen has closed.
   std::ostringstream heldOut, heldErrors;
@@ -144,8 +162,14 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   int failures = 0;
   bool ran = true;
   bool refused = false;
+  bool personActed = false;
+  std::vector<ScenarioRun::Caption> captions;
   {
     ScenarioRun run(desktop, checks);
+    if (screens.is_open()) run.setPictures(&screens);
+    if (front) {
+      run.onCaption([&front](const std::string& line) { front->screen().setCaption(line); });
+    }
     auto& copies = PalewickCopies::of(run);
     copies.setPlatformMaker(
         [&host](SimDesktop& world, const std::map<std::string, std::string, std::less<>>& variables,
@@ -196,11 +220,26 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
                                 : nullptr);
       return front->personQuit() || front->inputEnded();
     };
+    // The stretches while the application is not running pass at a pace of their own; the
+    // scenario's pace comes back as it starts again.
+    std::optional<double> paceBeforeStretch;
+    const auto paceStretch = [&] {
+      if (!front) return;
+      auto& pace = front->pacer();
+      const bool stretch = copies.find(mainCopy) && !copies.isRunning(mainCopy);
+      if (stretch && !paceBeforeStretch) {
+        paceBeforeStretch = pace.pace();
+        pace.setPace(std::max(pace.pace(), stretchPace));
+      } else if (!stretch && paceBeforeStretch) {
+        pace.setPace(*std::exchange(paceBeforeStretch, std::nullopt));
+      }
+    };
     // Before each step: the application starts where it should, what the last step showed is
     // written in order with the log lines, the person's keys go first, and the run stops once
     // the application has ended for good or the person has left.
     const auto beforeStep = [&](std::size_t next) {
       checks.flush();
+      screens.flush();
       if (next > 0) {
         if (personLeft()) return false;
         if (!stillRunning() && (refused || !scenario->has("palewick start", next))) return false;
@@ -210,6 +249,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
         desktop.settle();
         if (!stillRunning() || personLeft()) return false;
       }
+      paceStretch();
       if (front) front->takeKeys();
       return true;
     };
@@ -226,14 +266,34 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       desktop.settle();
     }
     failures = run.failures();
+    captions = run.captions();
     desktop.transcript().setSink(nullptr);
     // The terminal's screen closes before what was held for it is written.
-    if (front) front->setApplication(nullptr);
+    if (front) {
+      personActed = front->personActed();
+      front->setApplication(nullptr);
+    }
     front.reset();
   }
   ownPacer.reset();
-  out << heldOut.str();
+  // Once the person has worked the application, the scenario's checks no longer judge the run:
+  // what they saw goes with the pictures, and a word says why the run went otherwise.
+  if (personActed) {
+    if (screens.is_open()) screens << heldOut.str();
+  } else {
+    out << heldOut.str();
+  }
   errors << heldErrors.str();
+  if (terminal && !captions.empty()) {
+    out << "What was shown:\n";
+    for (const auto& caption : captions) out << "  " << caption.line() << "\n";
+  }
+  if (failures > 0 && personActed) {
+    out << "It went otherwise than the scenario tells because of what you did: " << failures
+        << (failures == 1 ? " check" : " checks")
+        << " saw something else, and they do not judge a run you took part in.\n";
+    failures = 0;
+  }
   if (failures > 0) out << failures << " checks failed\n";
   return failures == 0 && ran && !refused ? 0 : 1;
 }

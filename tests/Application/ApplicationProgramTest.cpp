@@ -62,14 +62,18 @@ TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythin
   const fs::path folder = sandbox / "data";
   environment.set("PALEWICK_DATA_DIR", folder.string());
   const std::vector<std::string> wrong[] = {
-      {"--pace"},       {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"},
-      {"--pace", "1x"}, {"a", "b"},      {"--help"},
+      {"--pace"}, {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"}, {"--pace", "1x"},
+      {"a", "b"}, {"--help"},      {"--screens"},    {"--screens", ""},
   };
   for (const auto& arguments : wrong) {
     const Result result = run("", arguments);
     EXPECT_EQ(result.status, 2) << arguments.back();
-    EXPECT_EQ(result.errors, "usage: palewick [--pace FACTOR] [FILE|-]\n") << arguments.back();
+    EXPECT_EQ(result.errors, "usage: palewick [--pace FACTOR] [--screens FILE] [FILE|-]\n")
+        << arguments.back();
   }
+  const Result unwritable = run("", {"--screens", (sandbox / "missing/screens.txt").string()});
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_NE(unwritable.errors.find("cannot be written"), std::string::npos) << unwritable.errors;
   const Result unreadable = run("", {(sandbox / "missing.scenario").string()});
   EXPECT_EQ(unreadable.status, 2);
 
@@ -346,6 +350,65 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
   EXPECT_TRUE(fs::exists(folder / "history.json"));
   std::fclose(screen);
   std::fclose(keys);
+}
+
+// Once the person has pressed a key other than the pace keys, the scenario's checks no longer
+// judge the run; the text pictures go to their file and what was shown is summed up.
+TEST_F(ApplicationProgramTest, InATerminalThePersonsKeysTakeTheRunFromTheChecks) {
+  const fs::path folder = sandbox / "data";
+  fs::create_directories(folder);
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  const fs::path scenario = sandbox / "short.scenario";
+  std::ofstream(scenario) << "start 2025-03-10 09:00:00 UTC\n"
+                             "caption \"Nothing much happens\"\n"
+                             "advance 2s; show\n"
+                             "expect log \"no such line\"\n";
+  struct Case {
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"", 1},           // nobody there
+      {"\x1b[19~", 1},   // F8: faster
+      {"\x1b[18~x", 0},  // F7, then a key of the person's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.keys)));
+    std::FILE* screen = std::tmpfile();
+    std::FILE* keys = std::tmpfile();
+    std::fputs(c.keys, keys);
+    std::rewind(keys);
+    const ProgramTerminal terminal{screen, keys, true, "xterm-256color"};
+    const fs::path screens = sandbox / "screens.txt";
+    std::istringstream input;
+    std::ostringstream out, errors;
+    const int status = runApplicationProgram(
+        {"--pace", "1000000", "--screens", screens.string(), scenario.string()}, environment, input,
+        out, errors, &terminal);
+    std::fclose(screen);
+    std::fclose(keys);
+    EXPECT_EQ(status, c.status) << out.str();
+    const std::string said = out.str();
+    EXPECT_NE(said.find("What was shown:\n  09:00 Nothing much happens\n"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("screen 1"), std::string::npos) << "the pictures went to their file";
+    std::ostringstream file;
+    file << std::ifstream(screens).rdbuf();
+    EXPECT_NE(file.str().find("== 09:00 Nothing much happens\n"), std::string::npos) << file.str();
+    EXPECT_NE(file.str().find("09:00:02  Nothing much happens\nscreen 1"), std::string::npos)
+        << file.str();
+    if (c.status == 0) {
+      EXPECT_NE(said.find("went otherwise than the scenario tells because of what you did: 1 "
+                          "check saw something else"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(said.find("checks failed"), std::string::npos) << said;
+      EXPECT_NE(file.str().find("check failed: expect log"), std::string::npos)
+          << "what the check saw goes with the pictures";
+    } else {
+      EXPECT_NE(said.find("short.scenario:4: check failed"), std::string::npos) << said;
+      EXPECT_NE(said.find("1 checks failed"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

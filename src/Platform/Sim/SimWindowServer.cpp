@@ -299,7 +299,11 @@ bool SimWindowServer::setTab(WindowNumber number, std::optional<std::string> add
 
 std::string SimWindowServer::Window::shownTitle() const {
   if (!tab) return title;
-  if (pageTitle) return *pageTitle;
+  return pageTitle ? *pageTitle : tabHost();
+}
+
+std::string SimWindowServer::Window::tabHost() const {
+  if (!tab) return {};
   std::string_view host(*tab);
   if (const auto scheme = host.find("://"); scheme != std::string_view::npos) {
     host.remove_prefix(scheme + 3);

@@ -86,6 +86,8 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
     // What its title bar shows: the page title of its tab (given, else the tab's host), else
     // its title.
     std::string shownTitle() const;
+    // The host of the address its tab shows; empty without a tab.
+    std::string tabHost() const;
   };
 
   // What `open` makes; `number` absent picks the next free number.

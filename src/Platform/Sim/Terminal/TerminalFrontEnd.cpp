@@ -322,6 +322,7 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     pacer_.setPace(key.verb == Verb::faster ? pacer_.pace() * 2 : pacer_.pace() / 2);
     return true;
   }
+  personActed_ = true;
   if (!prompts_.empty()) return prompts_.handle(key);
   if (modal_) return modal_->handle(key);
   const bool live = application_ && !application_->isTerminated();

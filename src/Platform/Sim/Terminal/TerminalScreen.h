@@ -4,8 +4,9 @@
 // at the left, the status item at the right), the simulated desktop's windows back to front as
 // the window server stacks them (other applications' windows as framed boxes with their
 // titles, in their application's color or gray where the desktop picture grays them; our own
-// windows drawn by the text renderer), the modal being run on top, and the help line on the
-// bottom row. A cell stands for 8 by 16 points of the primary screen, whose origin is the top
+// windows drawn by the text renderer), the modal being run on top, a caption saying what is
+// happening on the row above the help line while there is one, and the help line on the bottom
+// row. A cell stands for 8 by 16 points of the primary screen, whose origin is the top
 // left cell; the menu bar is its first row. An open menu hangs from the menu bar: the status
 // menu at the right, below the status item (submenus to its left), a menu of the main menu below
 // its title (submenus to its right). Pure composition: no terminal; main thread.
@@ -76,6 +77,10 @@ class TerminalScreen {
   // Null: every window in color.
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   void setHelpLine(std::string help) { help_ = std::move(help); }
+  // What is happening now, on a row of its own above the help line, over the screen's bottom
+  // row (menus and modals stay above it); empty: no such row.
+  void setCaption(std::string caption) { caption_ = std::move(caption); }
+  const std::string& caption() const { return caption_; }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
   // The open menus, drawn below the status item or the menu bar's open title; null: none.
   void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
@@ -97,6 +102,7 @@ class TerminalScreen {
   MenuBar menuBar_;
   DesktopPicture* picture_ = nullptr;
   std::string help_;
+  std::string caption_;
   std::optional<Modal> modal_;
   std::optional<Modal> systemModal_;
   const ui::MenuTracking* menus_ = nullptr;
