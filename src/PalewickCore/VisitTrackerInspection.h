@@ -22,9 +22,7 @@ class VisitTrackerInspection {
     return tracker.siteByWindow_;
   }
   // The `now` of the last update; absent before the first and after restoring.
-  static std::optional<Date> lastUpdate(const VisitTracker& tracker) {
-    return tracker.lastUpdate_;
-  }
+  static std::optional<Date> lastUpdate(const VisitTracker& tracker) { return tracker.lastUpdate_; }
   // False until the first update after creation or restoring, which counts no opens.
   static bool hasStartingPoint(const VisitTracker& tracker) { return tracker.hasStartingPoint_; }
 };
