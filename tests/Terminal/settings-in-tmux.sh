@@ -19,7 +19,7 @@ await "\[Palewick\] *$" "no status item at the right of the menu bar"
 tm send-keys -t "$session" F9
 await "Settings…" "F9 did not open the status menu"
 tm send-keys -t "$session" M-,
-await "Type a site" "Alt-, did not open the settings with their add box"
+await "like youtube\.com\]" "Alt-, did not open the settings with their add box"
 echo "$screen" | grep -q "Quit Palewick" && fail "the status menu still shows"
 # The active application's main menu in the menu bar.
 echo "$screen" | head -1 | grep -q "Palewick  Edit" || fail "no main menu in the menu bar"
