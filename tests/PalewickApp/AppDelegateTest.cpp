@@ -14,7 +14,6 @@
 #include "PalewickApp/AppDelegateInspection.h"
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
-#include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimCompositor.h"
@@ -23,6 +22,7 @@
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
