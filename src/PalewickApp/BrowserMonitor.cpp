@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "PalewickApp/AutomationProbing.h"
 #include "PalewickApp/BrowserCatalog.h"
 
 namespace palewick {
 
 BrowserMonitor::BrowserMonitor(PlatformServices& services)
     : services_(services),
-      ownProbing_(std::make_unique<AutomationProbing>(services)),
-      probing_(*ownProbing_) {}
-
-BrowserMonitor::BrowserMonitor(PlatformServices& services, BrowserProbing& probing)
-    : services_(services), probing_(probing) {}
+      probe_(services.appleEvents, services.environment, services.windowServer) {}
 
 BrowserMonitor::~BrowserMonitor() {
   tokens_.clear();
@@ -87,7 +82,7 @@ void BrowserMonitor::browserStarted(const Browser& browser) {
       },
       services_.accessibility);
   observer->start(app->processIdentifier());
-  observers_.emplace(browser.bundleID, std::move(observer));
+  observers_.emplace(browser.bundleID, Observed{std::move(observer), app->processIdentifier()});
 
   if (!sessionStart_) {
     std::optional<Date> earliest;
@@ -102,7 +97,7 @@ void BrowserMonitor::browserStarted(const Browser& browser) {
 
 void BrowserMonitor::browserQuit(const Browser& browser) {
   if (const auto found = observers_.find(browser.bundleID); found != observers_.end()) {
-    found->second->stop();
+    found->second.observer->stop();
     observers_.erase(found);
   }
   readings_.erase(browser.bundleID);
@@ -150,7 +145,7 @@ std::vector<ProbedWindow> BrowserMonitor::windows() const {
 }
 
 void BrowserMonitor::read() {
-  BrowserProbing::Pairings previous;
+  BrowserProbe::Previous previous;
   for (const auto& [bundleID, reading] : readings_) {
     for (const auto& window : reading) {
       if (window.screenWindow) previous.emplace(window.key, window.screenWindow->number);
@@ -159,20 +154,27 @@ void BrowserMonitor::read() {
   std::vector<Browser> refusing;
   for (const auto& [browser, app] : running()) {
     const std::int32_t pid = app->processIdentifier();
+    // An inactive observer starts once trust is granted. One made for an earlier process of a
+    // browser started again within its quit check's second would hear nothing of the new one.
     if (const auto found = observers_.find(browser.bundleID);
-        found != observers_.end() && !found->second->isActive()) {
-      found->second->start(pid);
+        found != observers_.end() &&
+        (!found->second.observer->isActive() || found->second.pid != pid)) {
+      found->second.observer->start(pid);
+      found->second.pid = pid;
     }
-    if (probing_.isCoolingDown(*app)) continue;
+    if (probe_.isCoolingDown(*app)) continue;
     if (!allowed_.contains(pid)) {
-      if (probing_.permissionToAutomate(browser) != 0) {
+      // Never asks the user: asking belongs to the setup window.
+      if (services_.appleEvents.determinePermissionToAutomate(
+              browser.bundleID, AppleEvents::typeWildCard, AppleEvents::typeWildCard, false) !=
+          AppleEventError::noError) {
         readings_[browser.bundleID] = {};
         refusing.push_back(browser);
         continue;
       }
       allowed_.insert(pid);
     }
-    BrowserReading reading = probing_.read(browser, *app, previous);
+    BrowserReading reading = probe_.read(browser, *app, previous);
     switch (reading.kind) {
       case BrowserReading::Kind::notAllowed:
         allowed_.erase(pid);

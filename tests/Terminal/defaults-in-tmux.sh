@@ -4,8 +4,8 @@
 # window opens, Command-W (Alt-w) closes it, Alt-, opens the settings, two sites are typed into
 # the add box (the second one's page is the one shown), then Command-Q. The second run: the setup
 # window stays closed, "Open at Login" is still checked in the status menu, and its "Settings…"
-# opens the second site's page again. Waits on the channel the program signals each time it has
-# drawn, never for a fixed time. Exits 77 (skipped) without tmux.
+# opens the second site's page again. Looks at the screen again and again, never waiting for a
+# fixed time. Exits 77 (skipped) without tmux.
 set -u
 program="$1"
 . "$(dirname "$0")/tmux-session.sh"
@@ -15,7 +15,7 @@ run_program() {
   start_session 160 50 \
     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
        PALEWICK_DEFAULTS_DIR='$work/defaults' \
-       PALEWICK_TMUX_CHANNEL=$channel $program 2>>'$work/log'; echo \$? >'$work/status'; \
+       $program 2>>'$work/log'; echo \$? >'$work/status'; \
      tmux wait-for -S $channel-ended"
 }
 # Quits with Command-Q and waits for the program's status 0.
@@ -36,7 +36,7 @@ run_program
 await "Set Up Palewick" "the setup window did not open at the first start"
 tm send-keys -t "$session" M-w
 tm send-keys -t "$session" M-,
-await "Type a site" "Alt-, did not open the settings"
+await "like youtube\.com\]" "Alt-, did not open the settings"
 echo "$screen" | grep -q "Set Up Palewick" && fail "Alt-w did not close the setup window"
 tm send-keys -t "$session" Tab
 add_site a
