@@ -38,7 +38,7 @@ tm send-keys -t "$session" M-w
 tm send-keys -t "$session" M-,
 await "like youtube\.com\]" "Alt-, did not open the settings"
 echo "$screen" | grep -q "Set Up Palewick" && fail "Alt-w did not close the setup window"
-tm send-keys -t "$session" Tab
+# The add box's field has the focus.
 add_site a
 add_site b
 await "─b\.org─" "the second site's page is not the one shown"
