@@ -24,6 +24,7 @@
 
 #include "BenchRules.h"
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/UsageStore.h"
 #include "PalewickOverlay/WindowList.h"
@@ -166,14 +167,16 @@ struct World {
 
 void controllerReading(benchmark::State& state) {
   World world(World::Kind::busy);
-  const auto before = world.controller->readingsStarted();
+  const auto before = GrayControllerInspection(*world.controller).readingsStarted();
   for (auto _ : state) world.desktop.advance(GrayController::backupInterval);
-  const auto readings = world.controller->readingsStarted() - before;
+  const auto readings = GrayControllerInspection(*world.controller).readingsStarted() - before;
   state.counters["readings per iteration"] =
       static_cast<double>(readings) / static_cast<double>(state.iterations());
-  state.counters["overlays"] = static_cast<double>(world.controller->overlays().size());
-  state.counters["windows"] = static_cast<double>(world.controller->windows().size() +
-                                                  world.controller->appWindows().size());
+  state.counters["overlays"] =
+      static_cast<double>(GrayControllerInspection(*world.controller).overlays().size());
+  state.counters["windows"] =
+      static_cast<double>(world.controller->windows().size() +
+                          GrayControllerInspection(*world.controller).appWindows().size());
 }
 
 void idleDay(benchmark::State& state) {
@@ -181,7 +184,8 @@ void idleDay(benchmark::State& state) {
   const auto tasks = world.desktop.runLoop().tasksRun();
   for (auto _ : state) world.desktop.advance(86'400);
   state.counters["tasks"] = static_cast<double>(world.desktop.runLoop().tasksRun() - tasks);
-  state.counters["readings"] = static_cast<double>(world.controller->readingsStarted());
+  state.counters["readings"] =
+      static_cast<double>(GrayControllerInspection(*world.controller).readingsStarted());
   state.counters["timers"] =
       static_cast<double>(world.desktop.runLoop().liveTimers(world.client->id()).size());
 }
@@ -217,8 +221,8 @@ void burstOfChanges(benchmark::State& state) {
   auto* skyLight = world.desktop.find<SimSkyLight>();
   constexpr double burst = 0.05;
   constexpr double wait = GrayController::coalescingDelay + 0.05;
-  for (const auto start = world.controller->readingsStarted();
-       world.controller->readingsStarted() == start;) {
+  for (const auto start = GrayControllerInspection(*world.controller).readingsStarted();
+       GrayControllerInspection(*world.controller).readingsStarted() == start;) {
     world.desktop.advance(0.01);
   }
   world.desktop.advance(0.05);
@@ -227,14 +231,14 @@ void burstOfChanges(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t before[browserCount] = {};
     for (int b = 0; b < browserCount; ++b) before[b] = browsers->scriptRuns(browserIDs[b]);
-    const auto readingsBefore = world.controller->readingsStarted();
+    const auto readingsBefore = GrayControllerInspection(*world.controller).readingsStarted();
     for (int i = 0; i < 1000; ++i) {
       skyLight->inject(SkyLight::windowClosed,
                        tabbed[static_cast<std::size_t>(i) % tabbed.size()] + 100000);
       world.desktop.advance(burst / 1000);
     }
     world.desktop.advance(wait);
-    readings += world.controller->readingsStarted() - readingsBefore;
+    readings += GrayControllerInspection(*world.controller).readingsStarted() - readingsBefore;
     for (int b = 0; b < browserCount; ++b) {
       probes[b] += static_cast<double>(browsers->scriptRuns(browserIDs[b]) - before[b]);
     }
@@ -318,7 +322,8 @@ void week(benchmark::State& state, World::Kind kind) {
     state.counters["history file KiB"] = file;
     state.counters["history days"] =
         static_cast<double>(world.controller->usage().history().days.size());
-    state.counters["readings"] = static_cast<double>(world.controller->readingsStarted());
+    state.counters["readings"] =
+        static_cast<double>(GrayControllerInspection(*world.controller).readingsStarted());
   }
 }
 void simulatedWeek(benchmark::State& state) { week(state, World::Kind::busy); }
