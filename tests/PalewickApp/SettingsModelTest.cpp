@@ -431,6 +431,7 @@ TEST_F(SettingsModelTest, TheFrontSiteIsOfferedUntilARuleCoversIt) {
       {"https://www.youtube.com/", std::nullopt},
       {"https://m.youtube.com/", std::nullopt},  // a listed parent domain covers it
       {"https://www.example.com/a", "example.com"},
+      {"https://wwwx.example/", "wwwx.example"},  // only "www." with its full stop is dropped
       {"https://news.example.org/", "news.example.org"},
       {"about:blank", std::nullopt},
   };

@@ -1,4 +1,4 @@
-#include "Platform/Terminal/TerminalFrontEnd.h"
+#include "Platform/Sim/Terminal/TerminalFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
-#include "Platform/Terminal/CompositorPicture.h"
-#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/Sim/Terminal/CompositorPicture.h"
+#include "Platform/Sim/Terminal/TerminalScreen.h"
 #include "Platform/UI/Observable.h"
 
 namespace palewick {
@@ -447,7 +447,7 @@ TEST_F(TerminalTest, TheSystemPromptsShowAsModalsThePersonAnswersWithKeys) {
   EXPECT_FALSE(client.services().accessibility.isProcessTrustedWithOptions(true));
   front.draw();
   ASSERT_EQ(front.prompts().size(), 1u);
-  EXPECT_EQ(front.prompts().front().kind, TerminalFrontEnd::Prompt::Kind::accessibility);
+  EXPECT_EQ(front.prompts().front().kind, SystemPrompts::Prompt::Kind::accessibility);
   front.handle({Verb::submit, ""});
   EXPECT_TRUE(client.services().accessibility.isProcessTrusted());
   EXPECT_TRUE(front.prompts().empty());

@@ -1,4 +1,4 @@
-#include "Platform/Terminal/CompositorPicture.h"
+#include "Platform/Sim/Terminal/CompositorPicture.h"
 
 #include <cmath>
 
