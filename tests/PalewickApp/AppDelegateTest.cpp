@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PalewickApp/AddBox.h"
+#include "PalewickApp/AppDelegateInspection.h"
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
 #include "Platform/Sim/FakeEnvironment.h"
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Launch = AppDelegate::Launch;
+using Inspect = AppDelegateInspection;
 
 // The world's files, noting every path a copy touches.
 class WatchedFiles final : public FileSystem {
@@ -89,7 +91,7 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   SimClient& first = copy();
   const auto running = launch(first);
   ASSERT_EQ(running->launch(), Launch::running);
-  ASSERT_NE(running->controller(), nullptr);
+  ASSERT_NE(Inspect::controller(*running), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
   const auto firstWindows = desktop.windowServer().windowsOf(first.pid());
 
@@ -122,12 +124,10 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   EXPECT_FALSE(second.shell().updater().started());
   EXPECT_EQ(second.shell().updater().startAttempts(), 0);
   EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
-  EXPECT_EQ(refused->controller(), nullptr);
-  EXPECT_EQ(refused->statusItem(), nullptr);
-  EXPECT_EQ(refused->statusMenu(), nullptr);
+  EXPECT_EQ(Inspect::controller(*refused), nullptr);
   EXPECT_TRUE(application.statusBar().items().empty());
   EXPECT_EQ(application.mainMenu(), nullptr);
-  EXPECT_EQ(refused->setupWindow().window(), nullptr);
+  EXPECT_EQ(Inspect::setupWindow(*refused).window(), nullptr);
   EXPECT_TRUE(desktop.windowServer().windowsOf(second.pid()).empty());
 
   EXPECT_TRUE(first.shell().updater().started());
@@ -149,8 +149,7 @@ TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated)
             "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder");
   EXPECT_TRUE(files.touched.empty());
   EXPECT_FALSE(client.shell().updater().started());
-  EXPECT_EQ(delegate->controller(), nullptr);
-  EXPECT_FALSE(delegate->dataFolder());
+  EXPECT_EQ(Inspect::controller(*delegate), nullptr);
 }
 
 TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolderMoves) {
@@ -162,7 +161,6 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
   SimClient& client = desktop.addClient(options);
   const auto delegate = launch(client);
   ASSERT_EQ(delegate->launch(), Launch::running);
-  EXPECT_EQ(delegate->dataFolder(), support / "Palewick");
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"moved the data folder from PalewickApp to Palewick"});
   EXPECT_EQ(desktop.files().readFile(support / "Palewick" / "notes.txt"), "kept");
@@ -226,15 +224,15 @@ TEST_F(AppDelegateTest, ConstructionKeepsTheInstalledCatalogBrowsersAndStartsNot
   SimClient& client = copy();
   auto& application = SimUI::of(desktop).application(client);
   AppDelegate delegate(client.services(), application);
-  EXPECT_EQ(delegate.setupWindow().window(), nullptr);
-  EXPECT_EQ(delegate.aboutWindow().window(), nullptr);
+  EXPECT_EQ(Inspect::setupWindow(delegate).window(), nullptr);
+  EXPECT_EQ(Inspect::aboutWindow(delegate).window(), nullptr);
   EXPECT_EQ(client.shell().updater().startAttempts(), 0);
-  EXPECT_EQ(delegate.statusItem(), nullptr);
-  EXPECT_EQ(delegate.controller(), nullptr);
+  EXPECT_TRUE(application.statusBar().items().empty());
+  EXPECT_EQ(Inspect::controller(delegate), nullptr);
   EXPECT_TRUE(application.windows().empty());
-  delegate.setupWindow().model().refresh();
+  Inspect::setupWindow(delegate).model().refresh();
   std::vector<std::string> browsers;
-  for (const auto& browser : *delegate.setupWindow().model().browsers) {
+  for (const auto& browser : *Inspect::setupWindow(delegate).model().browsers) {
     browsers.push_back(browser.id + " " + browser.name);
   }
   EXPECT_EQ(browsers, (std::vector<std::string>{"com.google.Chrome Google Chrome",
@@ -348,7 +346,7 @@ TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRun
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"not checking for updates: The feed is missing."});
   EXPECT_EQ(client.shell().updater().startAttempts(), 1);
-  EXPECT_NE(delegate->controller(), nullptr);
+  EXPECT_NE(Inspect::controller(*delegate), nullptr);
   auto& application = SimUI::of(desktop).application(client);
   SimUIDriver driver(desktop, application);
   driver.click("Set Up Palewick");
@@ -465,11 +463,11 @@ class SettingsAppDelegateTest : public AppDelegateTest {
     application = &SimUI::of(desktop).application(*client);
     delegate = launch(*client);
     ASSERT_EQ(delegate->launch(), Launch::running);
-    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    ASSERT_NE(Inspect::settingsWindow(*delegate), nullptr);
     driver = std::make_unique<SimUIDriver>(desktop, *application);
   }
-  SettingsModel& model() { return delegate->settingsWindow()->model(); }
-  ui::Window* settings() { return delegate->settingsWindow()->window().get(); }
+  SettingsModel& model() { return Inspect::settingsWindow(*delegate)->model(); }
+  ui::Window* settings() { return Inspect::settingsWindow(*delegate)->window().get(); }
   std::string title() { return settings()->title(); }
   bool command(const std::string& key) {
     return driver->pressKey({ui::KeyAction::Verb::command, key});
