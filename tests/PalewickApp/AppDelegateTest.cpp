@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "PalewickApp/AppDelegateInspection.h"
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
+#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
@@ -166,6 +168,26 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
   EXPECT_EQ(desktop.files().readFile(support / "Palewick" / "notes.txt"), "kept");
   EXPECT_FALSE(desktop.files().exists(support / "PalewickApp"));
   EXPECT_TRUE(desktop.files().exists(support / "Palewick" / ".palewick.lock"));
+}
+
+TEST_F(AppDelegateTest, ALegacyFolderThatCannotBeMovedIsLeftAsItIsAndStartUpGoesOn) {
+  const fs::path support = "/Users/user/.local/share";
+  FailingFileSystem files;
+  files.createFolder(support / "PalewickApp");
+  files.writeFileAtomically(support / "PalewickApp" / "notes.txt", "kept");
+  files.fail(FailingFileSystem::Operation::move, std::errc::permission_denied);
+  SimClient::Options options;
+  options.files = &files;
+  SimClient& client = desktop.addClient(options);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_EQ(delegate->dataFolder(), support / "Palewick");
+  EXPECT_EQ(
+      linesOf(client),
+      std::vector<std::string>{"could not move the PalewickApp data folder; it was left as it is"});
+  EXPECT_EQ(files.readFile(support / "PalewickApp" / "notes.txt"), "kept");
+  EXPECT_FALSE(files.exists(support / "Palewick" / "notes.txt"));
+  EXPECT_TRUE(files.exists(support / "Palewick" / "rules.json"));
 }
 
 TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItRemoved) {
@@ -500,6 +522,92 @@ TEST_F(SettingsAppDelegateTest, TheStatusMenuLeadsToTheSettingsWindowItsPagesAnd
   ASSERT_TRUE(driver->chooseMenuItem({"Your sites and apps", "Game", "Edit rule\u2026"}));
   EXPECT_EQ(title(), "Game");
   EXPECT_EQ(application->windows().size(), 1u);
+}
+
+// The fixed texts of the About window, the setup window (no browser installed) and the days-off
+// page, as their windows draw them, in order.
+TEST_F(SettingsAppDelegateTest, EachWindowDrawsItsFixedTexts) {
+  struct Case {
+    std::vector<std::string> menuItem;
+    const char* window;
+    std::string keysFrom;  // only the elements whose key begins so
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases{
+      {{"About Palewick"},
+       "About Palewick",
+       "/0",
+       {"text Palewick",
+        "text Bring back your focus.",
+        "text Version 1.0 (1)",
+        "text Palewick turns the websites and apps you choose black and white once you reach "
+        "the limits you set. It's a nudge, not a lock: everything still works, it just gets "
+        "less tempting.",
+        "text Why color?",
+        "text Color pulls your attention (Wolfe & Horowitz, 2004). Take it away, and the pull "
+        "fades: in published studies, people who turned their phones gray used them 20 to 50 "
+        "minutes less a day (for example, Zimmermann & Sobolev, 2023).",
+        "text How it works",
+        "text 1. List the sites and apps that pull you in.",
+        "text 2. Set limits: minutes, opens, active hours, days off.",
+        "text 3. Use your Mac as usual. When you reach a limit, that site or app turns gray. The "
+        "last 7 days show how it's going.",
+        "text What's different",
+        "text \u2022 No browser extension needed.",
+        "text \u2022 Only the window showing a listed site or app goes gray.",
+        "text \u2022 Works on any number of displays, in any arrangement.",
+        "text \u2022 Private: what you browse and use never leaves your Mac.",
+        "text Privacy",
+        "text Your sites, apps, limits, and stats stay on this Mac. Palewick goes online only to "
+        "check for updates.",
+        "text Research",
+        "text These studies tested grayscale on phones. Palewick brings the same idea to your "
+        "Mac. It isn't a medical treatment.",
+        "link Wolfe & Horowitz, 2004",
+        "text Color is one of the features that guide attention",
+        "link Zimmermann & Sobolev, 2023",
+        "text Randomized field experiment: grayscale cut screen time at once",
+        "link Holte & Ferraro, 2020",
+        "text About 38 minutes a day less",
+        "link Holte, Giesen & Ferraro, 2021",
+        "text 133 students: less screen time and anxiety in grayscale",
+        "link Dekker & Baumgartner, 2023",
+        "text About 20 minutes a day less"}},
+      {{"Set Up Palewick\u2026"},
+       "Set Up Palewick",
+       "/",
+       {"text Palewick turns a browser window gray while it shows a site on your list.",
+        "groupBox Browser access (required)",
+        "text Palewick reads the address of the page in each window, never the page itself. "
+        "macOS can only ask about a browser while it's open.",
+        "groupBox Accessibility (recommended)", "text Not allowed", "button Allow\u2026",
+        "text With it, tab changes show right away. Without it, they show within 5 seconds.",
+        "button Done"}},
+      {{"Settings\u2026"},
+       "Days Off",
+       "/#detail/#daysOff/",
+       {"section ", "text Days off",
+        "text On a day off, every site and app stays in color on every display. Keep gray and "
+        "Gray this window still work.",
+        "section Your days off", "text No days off yet.", "section Add a day off", "textField Name",
+        "datePicker Date", "picker Repeats", "button Add day off"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    if (c.menuItem.front() == "Settings\u2026") model().page = SettingsModel::Page::daysOff();
+    ASSERT_TRUE(driver->chooseMenuItem(c.menuItem));
+    std::vector<std::string> shown;
+    for (const auto& e : driver->elements(c.window)) {
+      if (e.key.starts_with(c.keysFrom) && e.role != "scrollView") {
+        shown.push_back(e.role + " " + e.label);
+      }
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+  // The segmented picker draws both of its choices, left to right.
+  EXPECT_NE(driver->text("Days Off").find("Repeats | This year only | Every year |"),
+            std::string::npos)
+      << driver->text("Days Off");
 }
 
 TEST_F(SettingsAppDelegateTest, CommandCommaOpensTheSettingsWithoutSelectingASiteAlsoWhenOpen) {
