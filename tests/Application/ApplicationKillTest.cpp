@@ -43,7 +43,7 @@
 #include "PalewickCore/UsageStore.h"
 #include "Platform/Calendar.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 #include "Support/UsageHistoryPrinting.h"
 

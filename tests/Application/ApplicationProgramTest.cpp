@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Sim/FakeEnvironment.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 extern char** environ;

@@ -15,8 +15,6 @@
 #include "PalewickApp/AppDelegateInspection.h"
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
-#include "Platform/Sim/FailingFileSystem.h"
-#include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimCompositor.h"
@@ -25,6 +23,8 @@
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

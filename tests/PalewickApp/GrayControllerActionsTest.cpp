@@ -7,10 +7,10 @@
 
 #include "PalewickApp/GrayController.h"
 #include "PalewickApp/GrayControllerInspection.h"
-#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
