@@ -139,13 +139,20 @@ void GrayController::keepBackupRead(bool wanted) {
 
 void GrayController::read() {
   ++readingsStarted_;
-  browsers_.read();
-  const bool listedAppRuns = !apps_.running().empty();
-  const bool noBrowser = browsers_.status().kind == BrowserMonitor::Status::Kind::noBrowser;
+  // What the reading asks for once and hands on: the screens for every flip of a frame, the
+  // running browsers and the running listed apps. None of it is kept past the reading, as the
+  // status menu and the settings window read the windows and the browsers' status between
+  // readings.
+  const Geometry::Screens screens = Geometry::Screens::of(services_.windowServer);
+  const BrowserMonitor::Running runningBrowsers = browsers_.read(screens);
+  const auto listedApps = apps_.running();
+  const bool listedAppRuns = !listedApps.empty();
+  const bool noBrowser =
+      browsers_.status(runningBrowsers).kind == BrowserMonitor::Status::Kind::noBrowser;
   keepBackupRead(!noBrowser || listedAppRuns);
   if (noBrowser && !listedAppRuns && appWindows_.empty()) return;
 
-  windows_ = browsers_.windows();
+  windows_ = browsers_.windows(runningBrowsers);
   const std::vector<StackedWindow> stack = WindowList::stack(services_.windowServer);
   // A browser that did not answer this time keeps the windows of its last answer; their screen
   // windows are taken as they are now, so an overlay never goes back to where a window was.
@@ -156,10 +163,10 @@ void GrayController::read() {
     });
     window.screenWindow->isOnScreen = now != stack.end();
     if (now != stack.end()) {
-      window.screenWindow->frame = Geometry::cocoa(now->bounds, services_.windowServer);
+      window.screenWindow->frame = Geometry::cocoa(now->bounds, screens);
     }
   }
-  appWindows_ = apps_.windows(stack);
+  appWindows_ = apps_.windows(stack, listedApps, screens);
   std::vector<const ProbedWindow*> probed;
   probed.reserve(windows_.size() + appWindows_.size());
   for (const auto& window : windows_) probed.push_back(&window);
