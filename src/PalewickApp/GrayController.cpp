@@ -275,7 +275,7 @@ UsageSummary GrayController::usageSummary() const {
   std::vector<std::string> hosts;
   hosts.reserve(rules_.sites.size());
   for (const auto& site : rules_.sites) hosts.push_back(site.host);
-  return UsageSummary::make(usage_.history(), hosts, services_.clock.now(),
+  return summaries_.summary(usage_.history(), hosts, services_.clock.now(),
                             services_.calendar.current());
 }
 

@@ -35,6 +35,7 @@
 #include "PalewickCore/SiteRule.h"
 #include "PalewickCore/TrackerSnapshotStore.h"
 #include "PalewickCore/UsageSummary.h"
+#include "PalewickCore/UsageSummaryCache.h"
 #include "PalewickCore/VisitTracker.h"
 #include "PalewickOverlay/ForeignWindow.h"
 #include "PalewickOverlay/GrayOverlay.h"
@@ -88,7 +89,8 @@ class GrayController {
 
   // Why the overlay of screen window `number` is being removed, given the reading's answer.
   std::string colorReason(std::int64_t number, const VisitTracker::Appearances& shown) const;
-  // The seven-day summary of the usage history over the listed rules, made anew at each call.
+  // The seven-day summary of the usage history over the listed rules, as it stands at each call
+  // (the days before today summed once per day or after they change; today's part each time).
   UsageSummary usageSummary() const;
 
   // What the user interface reads.
@@ -191,6 +193,7 @@ class GrayController {
   std::uint64_t readingsStarted_ = 0;
   std::uint64_t rulesChangesAnnounced_ = 0;
   std::vector<ObserverToken> observers_;
+  mutable UsageSummaryCache summaries_;
   std::shared_ptr<EventRelay> relay_;
   std::shared_ptr<GrayController*> self_ = std::make_shared<GrayController*>(this);
 };
