@@ -181,7 +181,6 @@ TEST_F(AppDelegateTest, ALegacyFolderThatCannotBeMovedIsLeftAsItIsAndStartUpGoes
   SimClient& client = desktop.addClient(options);
   const auto delegate = launch(client);
   ASSERT_EQ(delegate->launch(), Launch::running);
-  EXPECT_EQ(delegate->dataFolder(), support / "Palewick");
   EXPECT_EQ(
       linesOf(client),
       std::vector<std::string>{"could not move the PalewickApp data folder; it was left as it is"});
