@@ -70,7 +70,8 @@ class CountingWorkspace final : public Workspace {
     ++allApplications;
     return workspace_.runningApplications();
   }
-  std::vector<RunningApp> runningApplications(std::string_view withBundleIdentifier) const override {
+  std::vector<RunningApp> runningApplications(
+      std::string_view withBundleIdentifier) const override {
     ++byBundleIdentifier;
     return workspace_.runningApplications(withBundleIdentifier);
   }

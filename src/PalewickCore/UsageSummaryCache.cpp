@@ -60,9 +60,8 @@ UsageSummary UsageSummaryCache::summary(const UsageHistory& history,
 }
 
 bool UsageSummaryCache::stillHolds(const Past& past, const UsageHistory& history,
-                                   const std::vector<std::string>& hosts,
-                                   const Calendar& calendar, Date todayStart,
-                                   bool todayComplete) const {
+                                   const std::vector<std::string>& hosts, const Calendar& calendar,
+                                   Date todayStart, bool todayComplete) const {
   if (past.todayStart != todayStart || past.todayComplete != todayComplete ||
       past.began != history.began || past.hosts != hosts) {
     return false;

@@ -22,8 +22,8 @@ namespace palewick {
 
 class UsageSummaryCache {
  public:
-  UsageSummary summary(const UsageHistory& history, const std::vector<std::string>& hosts,
-                       Date now, const Calendar& calendar);
+  UsageSummary summary(const UsageHistory& history, const std::vector<std::string>& hosts, Date now,
+                       const Calendar& calendar);
 
   // How often the days before today were summed anew.
   std::uint64_t wholeBuilds() const { return wholeBuilds_; }
@@ -48,8 +48,8 @@ class UsageSummaryCache {
   };
 
   bool stillHolds(const Past& past, const UsageHistory& history,
-                  const std::vector<std::string>& hosts, const Calendar& calendar,
-                  Date todayStart, bool todayComplete) const;
+                  const std::vector<std::string>& hosts, const Calendar& calendar, Date todayStart,
+                  bool todayComplete) const;
 
   std::optional<Past> past_;
   std::uint64_t wholeBuilds_ = 0;

@@ -45,11 +45,10 @@ class UsageSummaryCacheTest : public ::testing::Test {
 
   // One reading at `now`: a minute and a visit on youtube.com today.
   void use(double seconds = 60) {
-    history.update("youtube.com", LocalDays(calendar).key(now),
-                   [&](UsageHistory::Totals& t) {
-                     t.seconds += seconds;
-                     ++t.visits;
-                   });
+    history.update("youtube.com", LocalDays(calendar).key(now), [&](UsageHistory::Totals& t) {
+      t.seconds += seconds;
+      ++t.visits;
+    });
   }
 
   Calendar calendar = Calendar::make("Europe/Berlin", "en_US");
@@ -106,8 +105,7 @@ TEST_F(UsageSummaryCacheTest, EveryIncrementalSummaryEqualsOneMadeWhole) {
       {"unobserved time on a past day",
        [](UsageSummaryCacheTest& t) {
          const LocalDays local(t.calendar);
-         t.history.addUnobserved(local.start(-3, t.now), local.start(-3, t.now) + 2 * hour,
-                                 local);
+         t.history.addUnobserved(local.start(-3, t.now), local.start(-3, t.now) + 2 * hour, local);
        },
        true},
       {"unobserved time today",
@@ -116,8 +114,7 @@ TEST_F(UsageSummaryCacheTest, EveryIncrementalSummaryEqualsOneMadeWhole) {
          t.history.addUnobserved(local.start(0, t.now), local.start(0, t.now) + 2 * hour, local);
        },
        true},
-      {"a site listed", [](UsageSummaryCacheTest& t) { t.hosts.push_back("gone.example"); },
-       true},
+      {"a site listed", [](UsageSummaryCacheTest& t) { t.hosts.push_back("gone.example"); }, true},
       {"cleared", [](UsageSummaryCacheTest& t) { t.history = t.history.cleared(t.now); }, true},
       {"a reading after clearing",
        [](UsageSummaryCacheTest& t) {
