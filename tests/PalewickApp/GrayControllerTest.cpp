@@ -261,7 +261,7 @@ TEST_F(GrayControllerTest, TheColorReasonNamesTheFirstCaseThatApplies) {
     ADD_FAILURE() << "no probed window " << number;
     return WindowKey{};
   };
-  const VisitTracker::Appearances read = running.appearances();
+  const VisitTracker::Appearances read = GrayControllerInspection(running).appearances();
   ASSERT_EQ(read.at(keyOf(youtube)), Appearance::gray);
   ASSERT_EQ(read.at(keyOf(unlisted)), Appearance::notListed);
   const auto with = [&](std::int64_t number, std::optional<Appearance> appearance) {
