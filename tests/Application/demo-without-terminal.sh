@@ -19,7 +19,7 @@ if [ "$4" = fails ]; then
   sed 's/"minutes": 5,/"minutes": 60,/' "$rules" >"$data/rules.json"
   grep -q '"minutes": 60,' "$data/rules.json" || fail "the rules file has no five-minute limit"
 fi
-env TMPDIR="$work" PALEWICK_DATA_DIR="$data" PALEWICK_PROGRAM="$program" "$demo" \
+env TMPDIR="$work" PALEWICK_DATA_DIR="$data" PALEWICK_DEFAULTS_DIR= PALEWICK_PROGRAM="$program" "$demo" \
   </dev/null >"$work/out" 2>&1
 status=$?
 if [ "$4" = fails ]; then

@@ -14,7 +14,7 @@ program="$2"
 
 start_session 200 66 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color TMPDIR='$work' PALEWICK_DATA_DIR= \
-     PALEWICK_PROGRAM='$program' DEMO_PACE=20 \
+     PALEWICK_DEFAULTS_DIR= PALEWICK_PROGRAM='$program' DEMO_PACE=20 \
      '$demo'; echo \"demo status \$?\"; tmux wait-for -S $channel-ended; \
    tmux wait-for $channel-close"
 
