@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "PalewickApp/AutomationProbing.h"
 #include "PalewickApp/BrowserCatalog.h"
 
 namespace palewick {
 
 BrowserMonitor::BrowserMonitor(PlatformServices& services)
     : services_(services),
-      ownProbing_(std::make_unique<AutomationProbing>(services)),
-      probing_(*ownProbing_) {}
-
-BrowserMonitor::BrowserMonitor(PlatformServices& services, BrowserProbing& probing)
-    : services_(services), probing_(probing) {}
+      probe_(services.appleEvents, services.environment, services.windowServer) {}
 
 BrowserMonitor::~BrowserMonitor() {
   tokens_.clear();
@@ -150,7 +145,7 @@ std::vector<ProbedWindow> BrowserMonitor::windows() const {
 }
 
 void BrowserMonitor::read() {
-  BrowserProbing::Pairings previous;
+  BrowserProbe::Previous previous;
   for (const auto& [bundleID, reading] : readings_) {
     for (const auto& window : reading) {
       if (window.screenWindow) previous.emplace(window.key, window.screenWindow->number);
@@ -167,16 +162,19 @@ void BrowserMonitor::read() {
       found->second.observer->start(pid);
       found->second.pid = pid;
     }
-    if (probing_.isCoolingDown(*app)) continue;
+    if (probe_.isCoolingDown(*app)) continue;
     if (!allowed_.contains(pid)) {
-      if (probing_.permissionToAutomate(browser) != 0) {
+      // Never asks the user: asking belongs to the setup window.
+      if (services_.appleEvents.determinePermissionToAutomate(
+              browser.bundleID, AppleEvents::typeWildCard, AppleEvents::typeWildCard, false) !=
+          AppleEventError::noError) {
         readings_[browser.bundleID] = {};
         refusing.push_back(browser);
         continue;
       }
       allowed_.insert(pid);
     }
-    BrowserReading reading = probing_.read(browser, *app, previous);
+    BrowserReading reading = probe_.read(browser, *app, previous);
     switch (reading.kind) {
       case BrowserReading::Kind::notAllowed:
         allowed_.erase(pid);

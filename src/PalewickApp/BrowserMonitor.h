@@ -19,7 +19,7 @@
 
 #include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserAccessibility.h"
-#include "PalewickApp/BrowserProbing.h"
+#include "PalewickApp/BrowserProbe.h"
 #include "Platform/Date.h"
 #include "Platform/Notifications.h"
 #include "Platform/PlatformServices.h"
@@ -46,10 +46,9 @@ class BrowserMonitor {
   // The last running browser has quit; called after `sessionStart()` is cleared.
   std::function<void()> onSessionEnd;
 
-  // Probes through the services' Apple events and window server.
+  // Checks permissions and probes through the services' Apple events and window server; the
+  // services outlive the monitor.
   explicit BrowserMonitor(PlatformServices& services);
-  // Probes through `probing`, which outlives the monitor.
-  BrowserMonitor(PlatformServices& services, BrowserProbing& probing);
   BrowserMonitor(const BrowserMonitor&) = delete;
   BrowserMonitor& operator=(const BrowserMonitor&) = delete;
   ~BrowserMonitor();
@@ -84,8 +83,7 @@ class BrowserMonitor {
   void observe(std::string_view name, std::function<void(const Notification&)> handler);
 
   PlatformServices& services_;
-  std::unique_ptr<BrowserProbing> ownProbing_;
-  BrowserProbing& probing_;
+  BrowserProbe probe_;
   std::optional<Date> sessionStart_;
   std::vector<Browser> notAllowed_;
   std::map<std::string, std::vector<ProbedWindow>, std::less<>> readings_;

@@ -67,12 +67,6 @@ bool BrowserProbe::isCoolingDown(const RunningApplication& app) const {
   return found != coolingDownUntil_.end() && found->second > environment_.secondsSinceBoot();
 }
 
-std::optional<double> BrowserProbe::coolingDownUntil(std::int32_t pid) const {
-  const auto found = coolingDownUntil_.find(pid);
-  if (found == coolingDownUntil_.end()) return std::nullopt;
-  return found->second;
-}
-
 BrowserReading BrowserProbe::read(const Browser& browser, const RunningApplication& app,
                                   const Previous& previous) {
   if (isCoolingDown(app)) return BrowserReading::noAnswer();

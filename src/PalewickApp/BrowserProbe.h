@@ -43,9 +43,6 @@ class BrowserProbe {
   // True while the process's cool-down deadline lies after the current uptime.
   bool isCoolingDown(const RunningApplication& app) const;
 
-  // The cool-down deadline set for a process, in seconds of uptime; absent when none was set.
-  std::optional<double> coolingDownUntil(std::int32_t pid) const;
-
   // The source text of the browser's script.
   static std::string source(const Browser& browser);
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "PalewickApp/GrayController.h"
-#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "PalewickApp/GrayController.h"
-#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/MemoryFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

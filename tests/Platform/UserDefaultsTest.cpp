@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimUserDefaults.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
