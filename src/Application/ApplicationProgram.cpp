@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "Application/DiskDefaults.h"
 #include "Application/DiskPlatform.h"
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/Scenario.h"
@@ -112,6 +113,8 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::ostream& lines = terminal && terminal->errorsToTerminal ? heldErrors : errors;
 
   SimDesktop desktop;
+  // The application's defaults and login item outlast the run, on disk.
+  const DiskDefaults defaults(host, desktop.shell());
   std::optional<TerminalFrontEnd> front;
   std::optional<SimCompositor> compositor;
   std::optional<CompositorPicture> picture;

@@ -31,6 +31,10 @@ struct Result {
 
 class ApplicationProgramTest : public testing::SandboxTest {
  protected:
+  ApplicationProgramTest() {
+    environment.set("PALEWICK_DEFAULTS_DIR", (sandbox / "defaults").string());
+  }
+
   // Runs the program in this process over `environment` with the scenario as standard input.
   Result run(const std::string& scenario, const std::vector<std::string>& arguments = {"-"}) {
     std::istringstream input(scenario);
@@ -145,6 +149,60 @@ TEST_F(ApplicationProgramTest, TheRunGoesOnAfterAQuitOrAKillOnlyWhenALaterStepSt
   EXPECT_NE(result.errors.find("restored hour and day counts"), std::string::npos);
 }
 
+TEST_F(ApplicationProgramTest, TheDefaultsAndTheLoginItemOutlastTheRunInTheDefaultsFolder) {
+  const fs::path folder = sandbox / "data";
+  const Result first = runIn(folder,
+                             "defaults set SettingsPage \"stats\"\n"
+                             "palewick start\nexpect login-item enabled\n");
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_EQ(namesIn(sandbox / "defaults"),
+            (std::vector<std::string>{"com.palewick.Palewick.plist", "login-items.plist"}));
+  EXPECT_EQ(sandbox.mode("defaults/com.palewick.Palewick.plist"), 0600u);
+
+  // The person then takes the login item away; it stays away, as the registration is recorded.
+  const Result second = runIn(folder,
+                              "palewick start\n"
+                              "expect default SettingsPage \"stats\"\n"
+                              "expect default RegisteredAsLoginItem true\n"
+                              "expect login-item enabled\nlogin-item remove\n");
+  EXPECT_EQ(second.status, 0) << second.out;
+  const Result third = runIn(folder, "palewick start\nexpect login-item not-registered\n");
+  EXPECT_EQ(third.status, 0) << third.out;
+
+  // Another folder of defaults is another person's: nothing recorded, the item registered anew.
+  environment.set("PALEWICK_DEFAULTS_DIR", (sandbox / "other").string());
+  const Result other = runIn(folder,
+                             "expect default RegisteredAsLoginItem absent\n"
+                             "palewick start\nexpect login-item enabled\n"
+                             "expect default SettingsPage absent\n");
+  EXPECT_EQ(other.status, 0) << other.out;
+}
+
+TEST_F(ApplicationProgramTest, WithoutAFolderOfDefaultsTheyLiveInTheUsersConfigurationFolder) {
+  environment.set("PALEWICK_DEFAULTS_DIR", "");  // empty is unset
+  fs::create_directories(sandbox / "home");
+  environment.setHomeFolder(sandbox / "home");
+  const Result result = runIn(sandbox / "data", "defaults set SetupSeen true\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::exists(sandbox / "home/.config/Palewick/com.palewick.Palewick.plist"));
+
+  environment.set("XDG_CONFIG_HOME", (sandbox / "configuration").string());
+  const Result configured = runIn(sandbox / "data",
+                                  "expect default SetupSeen absent\n"
+                                  "defaults set SetupSeen true\n");
+  EXPECT_EQ(configured.status, 0) << configured.out;
+  EXPECT_TRUE(fs::exists(sandbox / "configuration/Palewick/com.palewick.Palewick.plist"));
+
+  // A home folder that does not exist is not made for them: they last the run only.
+  environment.unset("XDG_CONFIG_HOME");
+  environment.setHomeFolder(sandbox / "gone");
+  const Result homeless = runIn(sandbox / "data",
+                                "defaults set SetupSeen true\n"
+                                "expect default SetupSeen true\n");
+  EXPECT_EQ(homeless.status, 0) << homeless.out;
+  EXPECT_FALSE(fs::exists(sandbox / "gone"));
+}
+
 TEST_F(ApplicationProgramTest, TheLegacyFolderMovesOnDiskOnlyWithoutACustomFolder) {
   const fs::path support = sandbox / "home" / ".local" / "share";
   fs::create_directories(support / "PalewickApp");
@@ -193,6 +251,7 @@ class ApplicationProcessTest : public testing::SandboxTest {
   Process spawn(const fs::path& folder, const std::vector<std::string>& arguments, bool keepErrors,
                 const std::string& name) {
     std::vector<std::string> variables{"PALEWICK_DATA_DIR=" + folder.string(),
+                                       "PALEWICK_DEFAULTS_DIR=" + (sandbox / "defaults").string(),
                                        "HOME=" + (sandbox / "home").string()};
     std::vector<char*> environment;
     for (auto& variable : variables) environment.push_back(variable.data());
