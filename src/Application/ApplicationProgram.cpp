@@ -7,6 +7,8 @@
 
 #include "Application/DiskDefaults.h"
 #include "Application/DiskPlatform.h"
+#include "Platform/Calendar.h"
+#include "Platform/Clock.h"
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/Scenario.h"
 #include "Platform/Sim/ScenarioProgram.h"
@@ -68,7 +70,7 @@ const std::string mainCopy(PalewickCopies::firstName);
 
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
                           std::istream& input, std::ostream& out, std::ostream& errors,
-                          const ProgramTerminal* terminal) {
+                          const ProgramTerminal* terminal, const Clock* clock) {
   const auto options = readArguments(arguments);
   if (!options) {
     errors << usage;
@@ -113,6 +115,13 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::ostream& lines = terminal && terminal->errorsToTerminal ? heldErrors : errors;
 
   SimDesktop desktop;
+  // The world is this machine's, today, unless the scenario begins it elsewhen.
+  if (scenario->steps().empty() || scenario->steps().front().command != "start") {
+    const SystemClock systemClock;
+    const Calendar calendar = Calendar::current(host);
+    desktop.start((clock ? *clock : systemClock).now(), 0, calendar.timeZoneId());
+    desktop.clocks().setLocale(calendar.localeId());
+  }
   // The application's defaults and login item outlast the run, on disk.
   const DiskDefaults defaults(host, desktop.shell());
   std::optional<TerminalFrontEnd> front;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Support/FakeEnvironment.h"
+#include "Support/ManualClock.h"
 #include "Support/Sandbox.h"
 
 extern char** environ;
@@ -41,7 +42,8 @@ class ApplicationProgramTest : public testing::SandboxTest {
     std::ostringstream out;
     std::ostringstream errors;
     Result result;
-    result.status = runApplicationProgram(arguments, environment, input, out, errors);
+    result.status =
+        runApplicationProgram(arguments, environment, input, out, errors, nullptr, &clock);
     result.out = out.str();
     result.errors = errors.str();
     return result;
@@ -60,6 +62,8 @@ class ApplicationProgramTest : public testing::SandboxTest {
   }
 
   FakeEnvironment environment;
+  // This machine's clock: 2025-06-02 12:30:00 UTC.
+  ManualClock clock{Date(770560200)};
 };
 
 TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythingStarts) {
@@ -201,6 +205,24 @@ TEST_F(ApplicationProgramTest, WithoutAFolderOfDefaultsTheyLiveInTheUsersConfigu
                                 "expect default SetupSeen true\n");
   EXPECT_EQ(homeless.status, 0) << homeless.out;
   EXPECT_FALSE(fs::exists(sandbox / "gone"));
+}
+
+TEST_F(ApplicationProgramTest, WithoutAStartTheWorldBeginsAtThisMachinesTimeInItsZoneAndLocale) {
+  environment.set("TZ", "Europe/Berlin");
+  environment.set("LANG", "de_DE.UTF-8");
+  const Result today = runIn(sandbox / "data",
+                             "expect clock 2025-06-02 14:30:00\nexpect locale de_DE\n"
+                             "expect uptime 0s\nadvance 1m\npalewick quit\n");
+  EXPECT_EQ(today.status, 0) << today.out;
+  // The application's lines carry the local time.
+  const Result again = runIn(sandbox / "data", "");
+  EXPECT_EQ(again.errors, "14:30:00 restored hour and day counts\n");
+
+  // A scenario that begins the world itself keeps its date, zone and fixed locale.
+  const Result fixed = runIn(sandbox / "data",
+                             "start 2025-03-10 09:00:00 UTC\n"
+                             "expect clock 2025-03-10 09:00:00\nexpect locale en_US_POSIX\n");
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
 }
 
 TEST_F(ApplicationProgramTest, TheLegacyFolderMovesOnDiskOnlyWithoutACustomFolder) {
@@ -370,7 +392,8 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
     std::istringstream input("palewick start\n");
     std::ostringstream out, errors;
     Result result;
-    result.status = runApplicationProgram(arguments, environment, input, out, errors, &terminal);
+    result.status =
+        runApplicationProgram(arguments, environment, input, out, errors, &terminal, &clock);
     result.out = out.str();
     result.errors = errors.str();
     return result;
