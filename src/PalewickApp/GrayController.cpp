@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "PalewickApp/AppChooser.h"
 #include "PalewickApp/BrowserCatalog.h"
 #include "PalewickCore/RuleError.h"
 #include "PalewickCore/RuleStoreError.h"
@@ -113,13 +114,6 @@ void GrayController::stop() {
 
 void GrayController::log(std::string_view text) { log_.line(text); }
 
-void GrayController::setRules(RuleSet rules) {
-  rules_ = std::move(rules);
-  apps_.setRules(rules_);
-  // The settings save path hands over rules it has just written.
-  rulesUnwritten_ = false;
-}
-
 void GrayController::scheduleRead() {
   if (readScheduled_) return;
   readScheduled_ = true;
@@ -145,13 +139,20 @@ void GrayController::keepBackupRead(bool wanted) {
 
 void GrayController::read() {
   ++readingsStarted_;
-  browsers_.read();
-  const bool listedAppRuns = !apps_.running().empty();
-  const bool noBrowser = browsers_.status().kind == BrowserMonitor::Status::Kind::noBrowser;
+  // What the reading asks for once and hands on: the screens for every flip of a frame, the
+  // running browsers and the running listed apps. None of it is kept past the reading, as the
+  // status menu and the settings window read the windows and the browsers' status between
+  // readings.
+  const Geometry::Screens screens = Geometry::Screens::of(services_.windowServer);
+  const BrowserMonitor::Running runningBrowsers = browsers_.read(screens);
+  const auto listedApps = apps_.running();
+  const bool listedAppRuns = !listedApps.empty();
+  const bool noBrowser =
+      browsers_.status(runningBrowsers).kind == BrowserMonitor::Status::Kind::noBrowser;
   keepBackupRead(!noBrowser || listedAppRuns);
   if (noBrowser && !listedAppRuns && appWindows_.empty()) return;
 
-  windows_ = browsers_.windows();
+  windows_ = browsers_.windows(runningBrowsers);
   const std::vector<StackedWindow> stack = WindowList::stack(services_.windowServer);
   // A browser that did not answer this time keeps the windows of its last answer; their screen
   // windows are taken as they are now, so an overlay never goes back to where a window was.
@@ -162,10 +163,10 @@ void GrayController::read() {
     });
     window.screenWindow->isOnScreen = now != stack.end();
     if (now != stack.end()) {
-      window.screenWindow->frame = Geometry::cocoa(now->bounds, services_.windowServer);
+      window.screenWindow->frame = Geometry::cocoa(now->bounds, screens);
     }
   }
-  appWindows_ = apps_.windows(stack);
+  appWindows_ = apps_.windows(stack, listedApps, screens);
   std::vector<const ProbedWindow*> probed;
   probed.reserve(windows_.size() + appWindows_.size());
   for (const auto& window : windows_) probed.push_back(&window);
@@ -274,7 +275,7 @@ UsageSummary GrayController::usageSummary() const {
   std::vector<std::string> hosts;
   hosts.reserve(rules_.sites.size());
   for (const auto& site : rules_.sites) hosts.push_back(site.host);
-  return UsageSummary::make(usage_.history(), hosts, services_.clock.now(),
+  return summaries_.summary(usage_.history(), hosts, services_.clock.now(),
                             services_.calendar.current());
 }
 
@@ -444,14 +445,8 @@ void GrayController::toggleGray(const ProbedWindow& window) {
 }
 
 void GrayController::setPin(SitePin pin, const SiteRule& rule) {
-  try {
-    rules_.setPin(rule.id, pin);
-  } catch (const RuleError&) {
-    return;
-  }
-  apps_.setRules(rules_);
-  log("site set to " + std::string(rawValue(pin)));
-  rulesChanged();
+  changeRules([&](RuleSet& rules) { rules.setPin(rule.id, pin); },
+              RulesPolicy::action("site set to " + std::string(rawValue(pin))));
 }
 
 void GrayController::showInColor(std::optional<int> minutes) {
@@ -473,38 +468,67 @@ void GrayController::resumeGraying() {
 
 std::optional<SiteRule> GrayController::addSite(std::string_view host) {
   std::optional<SiteRule> added;
-  try {
-    added = rules_.addSite(host);
-  } catch (const RuleError&) {
+  if (!changeRules([&](RuleSet& rules) { added = rules.addSite(host); }, RulesPolicy::action())) {
     return std::nullopt;
   }
-  apps_.setRules(rules_);
-  rulesChanged();
   return added;
 }
 
 std::optional<SiteRule> GrayController::addApp(std::string_view bundleID, std::string_view name) {
   std::optional<SiteRule> added;
-  try {
-    added = rules_.addApp(bundleID, name);
-  } catch (const RuleError&) {
+  if (!changeRules([&](RuleSet& rules) { added = rules.addApp(bundleID, name); },
+                   RulesPolicy::action())) {
     return std::nullopt;
   }
-  apps_.setRules(rules_);
-  rulesChanged();
   return added;
 }
 
 void GrayController::removeSite(const SiteRule& rule) {
-  rules_.removeSite(rule.id);
-  apps_.setRules(rules_);
-  rulesChanged();
+  changeRules([&](RuleSet& rules) { rules.removeSite(rule.id); }, RulesPolicy::action());
 }
 
-void GrayController::rulesChanged() {
-  writeRules();
+RulesChange GrayController::changeRules(const RulesEdit& edit, const RulesPolicy& policy) {
+  RuleSet changed = rules_;
+  try {
+    edit(changed);
+  } catch (const RuleError& error) {
+    return RulesChange::refusedBy(error);
+  } catch (const std::exception&) {
+    return RulesChange::refusedBy(std::nullopt);
+  }
+  if (auto refusal = appRefusal(changed)) {
+    return RulesChange::appRefusedFor(std::move(*refusal));
+  }
+  const bool settings = policy.kind == RulesPolicy::Kind::settings;
+  if (settings) {
+    if (rulesProblem_) return RulesChange::with(RulesChange::Outcome::rulesProblem);
+    try {
+      store_.save(changed);
+    } catch (const std::exception&) {
+      return RulesChange::with(RulesChange::Outcome::notWritten);
+    }
+    rulesUnwritten_ = false;
+  }
+  rules_ = std::move(changed);
+  apps_.setRules(rules_);
+  if (!policy.line.empty()) log(policy.line);
+  if (!settings) writeRules();
+  ++rulesChangesAnnounced_;
   if (onRulesChange) onRulesChange();
   read();
+  return {};
+}
+
+std::optional<std::string> GrayController::appRefusal(const RuleSet& changed) const {
+  for (const SiteRule& rule : changed.sites) {
+    const auto bundleID = rule.bundleID();
+    if (!bundleID) continue;
+    const bool listed = std::any_of(rules_.sites.begin(), rules_.sites.end(),
+                                    [&](const SiteRule& r) { return r.id == rule.id; });
+    if (listed) continue;
+    if (auto refusal = AppChooser::refusal(*bundleID, services_.mainBundle)) return refusal;
+  }
+  return std::nullopt;
 }
 
 void GrayController::writeRules() {

@@ -1,4 +1,5 @@
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 
 #include <gtest/gtest.h>
 
@@ -166,10 +167,11 @@ TEST_F(GrayControllerTest, NoBrowserRunningOrNoSnapshotRestoresNoSession) {
 // controller is gone.
 TEST_F(GrayControllerTest, WindowEventsReachOnlyTheRunningControllerOfTheirCopy) {
   GrayController& running = start();
-  const auto before = running.readingsStarted();
+  const auto before = GrayControllerInspection(running).readingsStarted();
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(running.readingsStarted(), before + 1) << "a closed window asks for a reading";
+  EXPECT_EQ(GrayControllerInspection(running).readingsStarted(), before + 1)
+      << "a closed window asks for a reading";
   EXPECT_TRUE(lines().empty()) << "no overlay, no line";
 
   controller.reset();
@@ -185,17 +187,17 @@ TEST_F(GrayControllerTest, AWindowEventOfOneCopyNeverReachesTheOtherCopysControl
   start();
   std::unique_ptr<GrayController> firstController = std::move(controller);
   GrayController& second = start();
-  const auto firstBefore = firstController->readingsStarted();
-  const auto secondBefore = second.readingsStarted();
+  const auto firstBefore = GrayControllerInspection(*firstController).readingsStarted();
+  const auto secondBefore = GrayControllerInspection(second).readingsStarted();
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(firstController->readingsStarted(), firstBefore + 1);
-  EXPECT_EQ(second.readingsStarted(), secondBefore + 1);
+  EXPECT_EQ(GrayControllerInspection(*firstController).readingsStarted(), firstBefore + 1);
+  EXPECT_EQ(GrayControllerInspection(second).readingsStarted(), secondBefore + 1);
 
   firstController.reset();  // the first copy lives on without its controller
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(second.readingsStarted(), secondBefore + 2);
+  EXPECT_EQ(GrayControllerInspection(second).readingsStarted(), secondBefore + 2);
 }
 
 // With no browser and no listed app a day after start runs no task of the copy: no timer, no
@@ -205,7 +207,7 @@ TEST_F(GrayControllerTest, AnIdleDayRunsNothing) {
   const auto tasks = desktop.runLoop().tasksRun();
   desktop.advance(86'400);
   EXPECT_EQ(desktop.runLoop().tasksRun(), tasks);
-  EXPECT_EQ(idle.readingsStarted(), 0U);
+  EXPECT_EQ(GrayControllerInspection(idle).readingsStarted(), 0U);
   EXPECT_TRUE(desktop.runLoop().liveTimers(client->id()).empty());
 }
 
@@ -220,14 +222,14 @@ TEST_F(GrayControllerTest, UnchangedReadingsLeaveTheOverlayAlone) {
       testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
   GrayController& running = start();
   desktop.advance(1);
-  ASSERT_EQ(running.overlays().size(), 1U);
+  ASSERT_EQ(GrayControllerInspection(running).overlays().size(), 1U);
   auto* own = desktop.find<SimOwnWindows>()->find(static_cast<SimWindowServer::WindowNumber>(
-      running.overlays().begin()->second->windowNumber()));
+      GrayControllerInspection(running).overlays().begin()->second->windowNumber()));
   ASSERT_NE(own, nullptr);
   const auto writes = own->writes().size();
   desktop.advance(10);  // two backup readings
   EXPECT_EQ(own->writes().size(), writes);
-  EXPECT_EQ(running.overlays().size(), 1U);
+  EXPECT_EQ(GrayControllerInspection(running).overlays().size(), 1U);
 }
 
 }  // namespace
