@@ -166,12 +166,21 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
           platform->fill(client);
           return platform;
         });
-    // Nobody is there to answer an alert: its two texts are written out and its default
-    // button taken.
-    copies.setModalRunner([&errors](const PalewickCopies::Copy& copy, const ui::Alert* alert,
-                                    ui::OpenPanel*) -> ui::ModalResponse {
-      if (!alert) return ui::ModalResponses::cancel;
+    // An alert of a copy the terminal does not show (a copy refused at start-up) is the
+    // person's to dismiss there, and its two texts stay on the screen once it has closed, so
+    // that the person learns why the program ended. Without a terminal nobody is there to
+    // answer it: its texts are written out and its default button taken.
+    copies.setModalRunner([&](const PalewickCopies::Copy& copy, const ui::Alert* alert,
+                              ui::OpenPanel* panel) -> ui::ModalResponse {
       const std::string tag = copy.name == mainCopy ? "" : "[" + copy.name + "] ";
+      if (front) {
+        const auto response = front->runModal(alert, panel);
+        if (alert) {
+          heldOut << tag << alert->messageText << "\n" << tag << alert->informativeText << "\n";
+        }
+        return response;
+      }
+      if (!alert) return ui::ModalResponses::cancel;
       errors << tag << alert->messageText << "\n" << tag << alert->informativeText << std::endl;
       return ui::ModalResponses::alertFirstButtonReturn;
     });

@@ -39,9 +39,10 @@
 // terminal too, are written once the terminal's screen has closed.
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
-// folder (the alert's two texts are written), when there is no data folder at all (one line,
-// nothing created), when a check failed or a command could not run; 2 for wrong arguments or a
-// scenario that does not parse.
+// folder (the alert's two texts are written; in a terminal the person dismisses the alert on the
+// screen first, and the texts go to `out` once the screen has closed), when there is no data folder
+// at all (one line, nothing created), when a check failed or a command could not run; 2 for wrong
+// arguments or a scenario that does not parse.
 
 #include <cstdio>
 #include <iosfwd>

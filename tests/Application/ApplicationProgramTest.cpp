@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/FileLocks.h"
 #include "Support/FakeEnvironment.h"
 #include "Support/ManualClock.h"
 #include "Support/Sandbox.h"
@@ -426,6 +427,21 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
   EXPECT_GT(std::ftell(screen), 0L) << "the screen was drawn";
   EXPECT_TRUE(fs::exists(folder / "running.json")) << "quit normally when the input ended";
   EXPECT_TRUE(fs::exists(folder / "history.json"));
+
+  // Another program holds the data folder: the alert is the person's on the screen (the input
+  // ends, which dismisses it), and its texts are written once the screen has closed.
+  SystemFileLocks locks;
+  int error = 0;
+  const int held = locks.openForLocking(folder / ".palewick.lock", error);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(locks.lockExclusiveNonBlocking(held), 0);
+  const long drawnBefore = std::ftell(screen);
+  const Result refused = runInTerminal({});
+  locks.close(held);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "Palewick is already running\nLook for it in the menu bar.\n");
+  EXPECT_EQ(refused.errors, "");
+  EXPECT_GT(std::ftell(screen), drawnBefore) << "the alert was drawn";
   std::fclose(screen);
   std::fclose(keys);
 }
