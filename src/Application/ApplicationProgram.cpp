@@ -273,7 +273,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
         if (!stillRunning() || personLeft()) return false;
       }
       paceStretch();
-      if (front) front->takeKeys();
+      if (front) front->betweenSteps();
       return true;
     };
     ran = scenario->run(run, beforeStep);
@@ -281,6 +281,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     // The scenario's pace is over: the person's time is real time (F8 makes it faster).
     if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
       front->pacer().setPace(1);
+      front->pacer().holdClocks(false);
       front->run();
       personLeft();
     }
