@@ -34,8 +34,7 @@ std::int64_t WindowEventSlot::currentCopy() {
   return source ? source() : 0;
 }
 
-std::function<std::int64_t()> WindowEventSlot::setCopySource(
-    std::function<std::int64_t()> source) {
+std::function<std::int64_t()> WindowEventSlot::setCopySource(std::function<std::int64_t()> source) {
   return std::exchange(slot().copySource, std::move(source));
 }
 
