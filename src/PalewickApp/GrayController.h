@@ -9,9 +9,9 @@
 // at once. A reading probes the browsers and listed apps, lets the tracker count and answer an
 // appearance per window, records usage, takes overlays off windows back in color, lays an
 // overlay directly above each window that must be gray, asks the window server for the events
-// of every probed window and saves the counts at most every 300 s. Window-server events keep
-// the overlays on their windows between readings. Lines it writes begin with the local time
-// "HH:mm:ss" and a blank. Main thread only.
+// of every probed window and saves the counts at most every 300 s. The overlays, and the
+// window-server events that keep them on their windows between readings, are its OverlaySet.
+// Lines it writes begin with the local time "HH:mm:ss" and a blank. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "PalewickApp/AppMonitor.h"
 #include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserMonitor.h"
+#include "PalewickApp/OverlaySet.h"
 #include "PalewickApp/ProbedWindow.h"
 #include "PalewickApp/RulesChange.h"
 #include "PalewickApp/UsageKeeper.h"
@@ -38,8 +40,8 @@
 #include "PalewickCore/UsageSummaryCache.h"
 #include "PalewickCore/VisitTracker.h"
 #include "PalewickOverlay/ForeignWindow.h"
-#include "PalewickOverlay/GrayOverlay.h"
-#include "PalewickOverlay/SkyLight.h"
+#include "PalewickOverlay/Geometry.h"
+#include "PalewickOverlay/StackedWindow.h"
 #include "Platform/Date.h"
 #include "Platform/Notifications.h"
 #include "Platform/OwnWindows.h"
@@ -142,15 +144,19 @@ class GrayController {
 
  private:
   friend class GrayControllerInspection;
-  class EventRelay;
 
   void keepBackupRead(bool wanted);
   // Why the app of a rule that `changed` lists and the rules in force do not may not be listed.
   std::optional<std::string> appRefusal(const RuleSet& changed) const;
   // Writes the rules in force unless a rules problem stands; remembers a failed write.
   void writeRules();
-  void place(const ForeignWindow& window);
-  void handle(std::uint32_t event, std::int64_t window);
+  // Steps of a reading: the screen windows of browsers' kept windows as the stack shows them
+  // now; the tracker's view of every probed window; the screen windows that must be gray.
+  void refreshScreenWindows(std::span<const StackedWindow> stack, const Geometry::Screens& screens);
+  std::vector<BrowserWindow> trackerWindows(std::span<const ProbedWindow* const> probed,
+                                            std::span<const StackedWindow> stack) const;
+  std::vector<ForeignWindow> grayList(std::span<const ProbedWindow* const> probed,
+                                      const VisitTracker::Appearances& answer) const;
   void spaceChanged();
   void setPaused(bool paused, PauseReason reason);
   void watch(PauseReason reason, NotificationCenter& center, std::string_view starts,
@@ -159,14 +165,12 @@ class GrayController {
   void sessionEnded();
   void saveCounts();
   void restoreCounts();
-  void removeOverlay(std::int64_t number, std::string_view reason);
   // Work queued for later holds the controller through this and does nothing once it is gone.
   std::function<void()> whileAlive(void (GrayController::*member)());
 
   PlatformServices& services_;
   TimestampedLog log_;
-  SkyLight skyLight_;
-  GrayOverlay grayOverlay_;
+  OverlaySet overlays_;
   bool isGrayingAvailable_;
   RuleStore store_;
   TrackerSnapshotStore snapshotStore_;
@@ -184,7 +188,6 @@ class GrayController {
   std::unique_ptr<Timer> backupTimer_;
   VisitTracker::Requests requests_;
   std::set<PauseReason> pauseReasons_;
-  std::map<std::int64_t, std::shared_ptr<OwnWindow>> overlays_;
   bool readScheduled_ = false;
   Date lastSnapshot_ = Date::distantPast();
   // The rules in force differ from the rules file: their last write failed.
@@ -194,7 +197,6 @@ class GrayController {
   std::uint64_t rulesChangesAnnounced_ = 0;
   std::vector<ObserverToken> observers_;
   mutable UsageSummaryCache summaries_;
-  std::shared_ptr<EventRelay> relay_;
   std::shared_ptr<GrayController*> self_ = std::make_shared<GrayController*>(this);
 };
 

@@ -25,9 +25,7 @@ class GrayControllerInspection {
   // The tracker's answer in the last full reading, by window.
   const VisitTracker::Appearances& appearances() const { return c_.appearances_; }
   // The overlay windows, by the number of the screen window each covers.
-  const std::map<std::int64_t, std::shared_ptr<OwnWindow>>& overlays() const {
-    return c_.overlays_;
-  }
+  const OverlaySet::Overlays& overlays() const { return c_.overlays_.overlays(); }
   bool hasBackupTimer() const { return c_.backupTimer_ != nullptr; }
   // Readings begun since the controller was made, full or not.
   std::uint64_t readingsStarted() const { return c_.readingsStarted_; }
