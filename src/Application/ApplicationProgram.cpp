@@ -271,7 +271,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
         desktop.settle();
         if (!stillRunning() || personLeft()) return false;
       }
-      if (front) front->takeKeys();
+      if (front) front->betweenSteps();
       return true;
     };
     ran = scenario->run(run, beforeStep);
@@ -279,6 +279,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     // The scenario's pace is over: the person's time is real time (F8 makes it faster).
     if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
       front->pacer().setPace(1);
+      front->pacer().holdClocks(false);
       front->run();
       personLeft();
     }
