@@ -68,6 +68,9 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication* applicat
       pacer_(desktop),
       waiting_(std::make_unique<Waiting>(*this)),
       prompts_(desktop) {
+  if (auto* settings = desktop.find<SimPrivacySettings>()) {
+    privacy_ = std::make_unique<PrivacyPane>(*settings);
+  }
   curses_->screen = newterm(type, out, in);
   if (!curses_->screen) throw std::runtime_error("the terminal cannot be used");
   set_term(curses_->screen);
@@ -134,7 +137,9 @@ bool TerminalFrontEnd::mainThreadFree() const {
 }
 
 std::string TerminalFrontEnd::helpLine() const {
-  if (!prompts_.empty() || modal_) return "Tab focus  Space press  Return default  Esc cancel";
+  if (!prompts_.empty() || modal_ || (privacy_ && privacy_->isShowing())) {
+    return "Tab focus  Space press  Return default  Esc cancel";
+  }
   if (application_ && application_->menus().isOpen()) {
     if (application_->openMainMenuIndex()) {
       return "Up/Down move  Right/Left submenu or next menu  Return choose  Esc close";
@@ -241,9 +246,14 @@ std::size_t TerminalFrontEnd::draw() {
   } else {
     screen_.setModal(std::nullopt);
   }
+  const bool privacyShows = privacy_ && privacy_->update();
   if (const auto* prompt = prompts_.front()) {
     screen_.setSystemModal(
         TerminalScreen::Modal{prompt->view(), prompt->contentSize(), prompt->title()});
+  } else if (privacyShows) {
+    // The system's settings over the desktop, below any prompt.
+    screen_.setSystemModal(TerminalScreen::Modal{privacy_->view(), privacy_->contentSize(),
+                                                 std::string(SimPrivacySettings::title)});
   } else {
     screen_.setSystemModal(std::nullopt);
   }
@@ -325,6 +335,7 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     return true;
   }
   if (!prompts_.empty()) return prompts_.handle(key);
+  if (privacy_ && privacy_->isShowing()) return privacy_->handle(key);
   if (modal_) return modal_->handle(key);
   const bool live = application_ && !application_->isTerminated();
   struct QuitCheck {

@@ -28,6 +28,7 @@
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/Terminal/PrivacyPane.h"
 #include "Platform/Sim/Terminal/SystemPrompts.h"
 #include "Platform/Sim/Terminal/TerminalModal.h"
 #include "Platform/Sim/Terminal/TerminalScreen.h"
@@ -111,6 +112,7 @@ class TerminalFrontEnd {
   RealTimePacer pacer_;
   std::unique_ptr<Waiting> waiting_;
   SystemPrompts prompts_;
+  std::unique_ptr<PrivacyPane> privacy_;
   std::optional<TerminalScreen::Frame> shown_;
   struct Command {
     std::string title;
