@@ -66,8 +66,8 @@ void SimPrivacySettings::turn(const Switch& which, bool on) {
     return;
   }
   if (auto* browsers = desktop_.find<SimBrowsers>()) {
-    browsers->setPermission(which.bundleID,
-                            on ? SimBrowsers::Permission::allowed : SimBrowsers::Permission::denied);
+    browsers->setPermission(
+        which.bundleID, on ? SimBrowsers::Permission::allowed : SimBrowsers::Permission::denied);
     desktop_.note("System Settings: automation of " + which.bundleID +
                   (on ? " allowed" : " not allowed"));
   }

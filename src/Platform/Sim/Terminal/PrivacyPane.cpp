@@ -15,12 +15,11 @@ ui::View PrivacyPane::body() const {
   std::vector<View> automation, accessibility;
   for (const auto& entry : settings_.switches()) {
     SimPrivacySettings& settings = settings_;
-    auto row = toggle(entry.name, Binding<bool>([on = entry.on] { return on; },
-                                                [&settings, entry](bool on) {
-                                                  settings.turn(entry, on);
-                                                }))
-                   .toggleStyle(ToggleStyle::switchStyle)
-                   .id(entry.kind == Kind::automation ? entry.bundleID : "accessibility");
+    auto row =
+        toggle(entry.name, Binding<bool>([on = entry.on] { return on; },
+                                         [&settings, entry](bool on) { settings.turn(entry, on); }))
+            .toggleStyle(ToggleStyle::switchStyle)
+            .id(entry.kind == Kind::automation ? entry.bundleID : "accessibility");
     (entry.kind == Kind::automation ? automation : accessibility).push_back(std::move(row));
   }
   const auto note = [](std::string line) {
