@@ -89,10 +89,13 @@ class TerminalScreen {
   // Null: every window in color.
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   // The key line: its entries separated by two blanks, which is where it breaks in two rows;
-  // `windowKeys`, the keys of the window in front, come last, after how to pan the view.
-  void setHelpLine(std::string help, std::string windowKeys = {}) {
+  // `windowKeys`, the keys of the window in front, come last, after how to pan the view, in the
+  // shorter words of `shortWindowKeys` where the longer ones would be cut.
+  void setHelpLine(std::string help, std::string windowKeys = {},
+                   std::string shortWindowKeys = {}) {
     help_ = std::move(help);
     windowKeys_ = std::move(windowKeys);
+    shortWindowKeys_ = std::move(shortWindowKeys);
   }
   // What is happening now, on a row of its own between the desktop and the key line (menus and
   // modals stay above it); empty: no such row.
@@ -136,6 +139,7 @@ class TerminalScreen {
   void drawKeyLine(Frame& frame, int rows);
   void dim(Frame& frame);
   void followFront();
+  std::int32_t ownPID() const;
   void reveal(int x0, int y0, int x1, int y1);
   void clampView();
 
@@ -145,6 +149,7 @@ class TerminalScreen {
   DesktopPicture* picture_ = nullptr;
   std::string help_;
   std::string windowKeys_;
+  std::string shortWindowKeys_;
   std::string keyLine_;  // the help line as shown, with how to pan where the view pans
   std::string caption_;
   std::optional<Modal> modal_;
