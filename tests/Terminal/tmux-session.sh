@@ -42,3 +42,11 @@ await_gone() {
     sleep 0.1
   done
 }
+# Sends Alt-q and waits for the program to end, which must be with status 0 (the session's shell
+# writes it to $work/status and then signals $channel-ended).
+quit_with_alt_q() {
+  tm send-keys -t "$session" M-q
+  timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+  [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
+  [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
+}
