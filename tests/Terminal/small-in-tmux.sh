@@ -18,10 +18,10 @@ start_session 80 24 \
      PALEWICK_DEFAULTS_DIR='$work/data' $program --pace 10 '$scenario' 2>'$work/log'; \
    echo \$? >'$work/status'; stty -a >'$work/stty'; tmux wait-for -S $channel-ended"
 
-await "│ https://example.org/" "the view did not go to the window far away"
+await "┌─ Far ─" "the view did not go to the window far away"
 echo "$screen" | head -1 | grep -Eq "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/62" ||
   fail "the menu bar does not show where the view stands"
-echo "$screen" | grep -q "https://example.com/" && fail "the window near the corner still shows"
+echo "$screen" | grep -q "┌─ Near ─" && fail "the window near the corner still shows"
 keys=$(echo "$screen" | tail -2)
 echo "$keys" | grep -q "F9 status menu" || fail "the key line does not name F9"
 echo "$keys" | grep -q "S-Arrows pan" || fail "the key line does not say how to pan"
@@ -47,7 +47,10 @@ tm capture-pane -p -t "$session" | tail -2 | grep -q "Alt-q quit" ||
   { screen=$(tm capture-pane -p -t "$session"); fail "no key line at the bottom after the resize"; }
 
 # Alt-q while the scenario still plays: the program ends and gives the terminal back.
-quit_with_alt_q
+tm send-keys -t "$session" M-q
+timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
+[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 grep -q " onlcr" "$work/stty" || { screen=$(cat "$work/stty"); fail "the terminal was not given back"; }
 tm kill-server 2>/dev/null
 rm -rf "$work"
