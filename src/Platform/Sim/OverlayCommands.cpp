@@ -4,6 +4,7 @@
 // checking whether a window looks gray or in color (from the compositor's pixels) and how many
 // own windows exist.
 
+#include <cmath>
 #include <string>
 
 #include "Platform/Sim/ScenarioCommands.h"
@@ -42,9 +43,7 @@ SimCompositor compositorOf(ScenarioRun& run) {
   return SimCompositor(run.desktop().windowServer(), run.desktop().find<SimOwnWindows>());
 }
 
-std::string percent(double share) {
-  return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
-}
+std::string percent(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
 }  // namespace
 

@@ -76,11 +76,11 @@ class TerminalScreen {
   // Null: every window in color.
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   void setHelpLine(std::string help) { help_ = std::move(help); }
-  void setModal(std::optional<Modal> modal) { modal_ = modal; }
+  void setModal(std::optional<Modal> modal) { modal_ = std::move(modal); }
   // The open menus, drawn below the status item or the menu bar's open title; null: none.
   void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
   // A modal of the system (a prompt) on top of the application's.
-  void setSystemModal(std::optional<Modal> modal) { systemModal_ = modal; }
+  void setSystemModal(std::optional<Modal> modal) { systemModal_ = std::move(modal); }
 
   Frame compose(int columns, int rows);
 
