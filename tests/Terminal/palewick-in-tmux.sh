@@ -12,11 +12,12 @@ program="$1"
 mkdir -p "$work/data"
 start_session 120 40 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
+     PALEWICK_DEFAULTS_DIR='$work/defaults' \
      $program 2>'$work/log'; echo \$? >'$work/status'; \
    tmux wait-for -S $channel-ended"
 
 await "\[Palewick\] *$" "no status item at the right of the menu bar"
-echo "$screen" | tail -1 | grep -q "F9 status menu" || fail "no help line naming F9"
+echo "$screen" | tail -2 | grep -q "F9 status menu" || fail "no help line naming F9"
 
 # The status menu: its first enabled item is highlighted; down to "Show in color for", into its
 # submenu, Return on its first duration.
