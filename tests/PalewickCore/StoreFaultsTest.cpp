@@ -69,11 +69,10 @@ const Store stores[] = {
 };
 
 const Fault faults[] = {
-    {"Pipe", [](const testing::Sandbox& sandbox, const std::string& name) { sandbox.makePipe(name); }},
-    {"Device",
-     [](const testing::Sandbox& sandbox, const std::string& name) {
-       sandbox.makeLink(name, "/dev/zero");
-     }},
+    {"Pipe",
+     [](const testing::Sandbox& sandbox, const std::string& name) { sandbox.makePipe(name); }},
+    {"Device", [](const testing::Sandbox& sandbox,
+                  const std::string& name) { sandbox.makeLink(name, "/dev/zero"); }},
     {"AboveTheLimit",
      [](const testing::Sandbox& sandbox, const std::string& name) {
        sandbox.makeSparse(name, FileSystem::maxFileSize + 1);
@@ -103,11 +102,13 @@ TEST_P(StoreFaultsTest, WhatIsNoRegularFileWithinTheLimitIsNotReadAndStaysInPlac
   EXPECT_FALSE(fs::exists(fs::symlink_status(sandbox / "data" / store.setAside)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllStores, StoreFaultsTest, ::testing::Combine(::testing::ValuesIn(stores), ::testing::ValuesIn(faults)),
-    [](const ::testing::TestParamInfo<std::tuple<Store, Fault>>& param) {
-      return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(AllStores, StoreFaultsTest,
+                         ::testing::Combine(::testing::ValuesIn(stores),
+                                            ::testing::ValuesIn(faults)),
+                         [](const ::testing::TestParamInfo<std::tuple<Store, Fault>>& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  std::get<1>(param.param).name;
+                         });
 
 }  // namespace
 }  // namespace palewick
