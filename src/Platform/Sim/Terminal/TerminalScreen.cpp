@@ -312,7 +312,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     view_.extentColumns = std::max(columns, extentColumns);
     view_.extentRows = std::max(view_.deskEnd, extentRows);
   };
-  const auto join = [](std::vector<std::string> parts) {
+  const auto join = [](const std::vector<std::string>& parts) {
     std::string line;
     for (const auto& part : parts) {
       if (!part.empty()) line += (line.empty() ? "" : std::string(entryGap)) + part;
