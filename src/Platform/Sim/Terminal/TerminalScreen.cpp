@@ -339,7 +339,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   // The window's keys in their short words where the long ones would be cut.
   const auto line = [&](bool withPan) {
     const std::string pan = withPan ? "S-Arrows pan" : "";
-    const std::string full = join({help_, pan, windowKeys_});
+    std::string full = join({help_, pan, windowKeys_});
     if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
     return join({help_, pan, shortWindowKeys_});
   };
