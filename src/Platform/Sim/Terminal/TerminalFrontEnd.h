@@ -36,6 +36,7 @@
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/Terminal/PrivacyPane.h"
 #include "Platform/Sim/Terminal/SystemPrompts.h"
 #include "Platform/Sim/Terminal/TerminalModal.h"
 #include "Platform/Sim/Terminal/TerminalScreen.h"
@@ -122,6 +123,7 @@ class TerminalFrontEnd {
   RealTimePacer pacer_;
   std::unique_ptr<Waiting> waiting_;
   SystemPrompts prompts_;
+  std::unique_ptr<PrivacyPane> privacy_;
   std::optional<TerminalScreen::Frame> shown_;
   // What the last draw showed, to draw nothing while nothing changed: the keys and steps since
   // (`dirty_`), the window server's changes and what else the cells come from.
