@@ -460,6 +460,8 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     default:
       break;
   }
+  // Moving the view and the pace keys change nothing in the world; every other key may.
+  if (key.verb != Verb::faster && key.verb != Verb::slower) personActed_ = true;
   if (!prompts_.empty()) return prompts_.handle(key);
   if (privacy_ && privacy_->isShowing()) return privacy_->handle(key);
   if (modal_) return modal_->handle(key);

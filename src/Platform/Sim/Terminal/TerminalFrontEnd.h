@@ -91,6 +91,9 @@ class TerminalFrontEnd {
   // Whether the application terminated through the person's keys, or the terminal's input ended.
   bool personQuit() const { return personQuit_; }
   bool inputEnded() const { return inputEnded_; }
+  // Whether the person has pressed a key other than the pace keys (F7, F8) and Control-C: from
+  // then on the world is no longer the scenario's alone.
+  bool personActed() const { return personActed_; }
 
   // The system prompts waiting for the person, the one showing first.
   std::vector<SystemPrompts::Prompt> prompts() const { return prompts_.list(); }
@@ -152,6 +155,7 @@ class TerminalFrontEnd {
   bool stopped_ = false;
   bool inputEnded_ = false;
   bool personQuit_ = false;
+  bool personActed_ = false;
 };
 
 }  // namespace palewick
