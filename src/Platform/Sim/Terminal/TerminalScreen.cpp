@@ -372,17 +372,17 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     return line;
   };
   // The window's keys in their short words where the long ones would be cut.
-  const auto line = [&](bool withPan) {
+  const auto keyLineFor = [&](bool withPan) {
     const std::string pan = withPan ? "S-Arrows pan" : "";
     const std::string full = join({help_, pan, windowKeys_});
     if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
     return join({help_, pan, shortWindowKeys_});
   };
-  keyLine_ = line(false);
+  keyLine_ = keyLineFor(false);
   layOut();
   if (pans()) {
     // A longer key line only leaves fewer rows for the desktop: the view still pans.
-    keyLine_ = line(true);
+    keyLine_ = keyLineFor(true);
     layOut();
   }
   clampView();
@@ -465,10 +465,10 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     said.reverse = true;
     said.bold = true;
     const int y = view_.deskEnd;
-    const ui::CellClip line{0, y, columns, y + 1};
-    frame.cells.paint(0, columns, y, said, line);
+    const ui::CellClip captionRow{0, y, columns, y + 1};
+    frame.cells.paint(0, columns, y, said, captionRow);
     const auto fitted = ui::UnicodeText::fitted(caption_, columns - 2, ui::TruncationMode::tail);
-    frame.cells.write(1, y, fitted.graphemes, said, line);
+    frame.cells.write(1, y, fitted.graphemes, said, captionRow);
     tint(frame, 0, y, columns, y + 1, plain);
     drawKeyLine(frame, rows - view_.deskEnd - 1);
   } else {
