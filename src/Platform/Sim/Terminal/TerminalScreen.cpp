@@ -342,11 +342,12 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   // key line says how.
   // The screens, and the windows that hang over their edges, can be reached.
   int extentColumns = 0, extentRows = 0;
+  // In whole cells, as windows are drawn: a screen's last part of a row, less than a cell,
+  // shows nothing.
   const auto reach = [&](const Rect& bounds) {
     const Rect b = bounds.standardized();
-    extentColumns =
-        std::max(extentColumns, static_cast<int>(std::ceil(b.maxX() / ui::pointsPerColumn)));
-    extentRows = std::max(extentRows, static_cast<int>(std::ceil(b.maxY() / ui::pointsPerRow)));
+    extentColumns = std::max(extentColumns, std::max(column(b.minX()) + 2, column(b.maxX())));
+    extentRows = std::max(extentRows, std::max(row(b.minY()) + 2, row(b.maxY())));
   };
   for (const Rect& screen : server.screenFrames()) reach(screen);
   for (const auto& window : server.windows()) {
