@@ -15,7 +15,6 @@ namespace {
 
 constexpr int maxPictureSide = 16384;
 constexpr double cellWidth = 16, cellHeight = 32;
-constexpr int glyphScale = 2;  // each font dot is 2 by 2 pixels
 
 // A 3-by-5 dot font: rows from the top, "1" a dot.
 const std::map<char, std::array<const char*, 5>>& font() {
