@@ -554,7 +554,7 @@ TEST_F(TerminalTest, OverALargerScreenTheViewPansToTheFrontWindowAndAtShiftArrow
   for (int i = 0; i < 40; ++i) front.handle({Verb::panDown, ""});
   front.draw();
   EXPECT_EQ(front.screen().viewColumn(), 189 - 80) << "as far as the screens reach";
-  EXPECT_EQ(front.screen().viewRow(), 84 - 21);
+  EXPECT_EQ(front.screen().viewRow(), 84 - 22) << "the last whole row of cells in view";
   for (int i = 0; i < 40; ++i) front.handle({Verb::panUp, ""});
   EXPECT_EQ(front.screen().viewRow(), 0);
 

@@ -342,11 +342,12 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   // key line says how.
   // The screens, and the windows that hang over their edges, can be reached.
   int extentColumns = 0, extentRows = 0;
+  // In whole cells, as windows are drawn: a screen's last part of a row, less than a cell,
+  // shows nothing.
   const auto reach = [&](const Rect& bounds) {
     const Rect b = bounds.standardized();
-    extentColumns =
-        std::max(extentColumns, static_cast<int>(std::ceil(b.maxX() / ui::pointsPerColumn)));
-    extentRows = std::max(extentRows, static_cast<int>(std::ceil(b.maxY() / ui::pointsPerRow)));
+    extentColumns = std::max(extentColumns, std::max(column(b.minX()) + 2, column(b.maxX())));
+    extentRows = std::max(extentRows, std::max(row(b.minY()) + 2, row(b.maxY())));
   };
   for (const Rect& screen : server.screenFrames()) reach(screen);
   for (const auto& window : server.windows()) {
@@ -364,7 +365,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     view_.extentColumns = std::max(columns, extentColumns);
     view_.extentRows = std::max(view_.deskEnd, extentRows);
   };
-  const auto join = [](std::vector<std::string> parts) {
+  const auto join = [](const std::vector<std::string>& parts) {
     std::string line;
     for (const auto& part : parts) {
       if (!part.empty()) line += (line.empty() ? "" : std::string(entryGap)) + part;
@@ -374,7 +375,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   // The window's keys in their short words where the long ones would be cut.
   const auto keyLineFor = [&](bool withPan) {
     const std::string pan = withPan ? "S-Arrows pan" : "";
-    const std::string full = join({help_, pan, windowKeys_});
+    std::string full = join({help_, pan, windowKeys_});
     if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
     return join({help_, pan, shortWindowKeys_});
   };
