@@ -58,6 +58,11 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"files put /a @missing.json",
        "<stdin>:1:14: expected a readable fixture (missing.json), found `@missing.json`"},
       {"launch a as x pid twelve", "<stdin>:1:19: expected a process id, found `twelve`"},
+      {"install-bundle com.x \"No\xFEtes\" webapp start https://x.org/ via manifest",
+       "<stdin>:1:22: expected the app's name in UTF-8 for its manifest, found `No\xFEtes`"},
+      {"install-bundle com.x \"X\" webapp start https://x.org/\xC3 via manifest",
+       "<stdin>:1:39: expected a start address in UTF-8 for the manifest, found "
+       "`https://x.org/\xC3`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
