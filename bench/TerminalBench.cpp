@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "Platform/Sim/SimUI.h"
-#include "Platform/Terminal/TerminalFrontEnd.h"
+#include "Platform/Sim/Terminal/TerminalFrontEnd.h"
 #include "Platform/UI/Observable.h"
 
 namespace palewick {

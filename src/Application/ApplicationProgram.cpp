@@ -1,21 +1,19 @@
 #include "Application/ApplicationProgram.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "Application/DiskPlatform.h"
+#include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/Scenario.h"
 #include "Platform/Sim/ScenarioProgram.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
-#include "Platform/Terminal/CompositorPicture.h"
-#include "Platform/Terminal/TerminalFrontEnd.h"
+#include "Platform/Sim/Terminal/CompositorPicture.h"
+#include "Platform/Sim/Terminal/TerminalFrontEnd.h"
 #include "Simulator/PalewickCommands.h"
 #include "Simulator/PalewickCopies.h"
 
@@ -55,64 +53,13 @@ std::optional<Arguments> readArguments(const std::vector<std::string>& arguments
   return result;
 }
 
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 // Where the application starts when the scenario does not say: after a leading world `start`.
 std::optional<std::size_t> implicitStart(const Scenario& scenario) {
+  if (scenario.has("palewick start")) return std::nullopt;
   const auto& steps = scenario.steps();
-  for (const auto& step : steps) {
-    const auto words = wordsOf(step.text);
-    if (words.size() >= 2 && words[0] == "palewick" && words[1] == "start") return std::nullopt;
-  }
-  if (!steps.empty() && wordsOf(steps.front().text).front() == "start") return 1;
+  if (!steps.empty() && steps.front().command == "start") return 1;
   return 0;
 }
-
-// Whether the scenario says which screens there are.
-bool setsScreens(const Scenario& scenario) {
-  for (const auto& step : scenario.steps()) {
-    const auto words = wordsOf(step.text);
-    if (!words.empty() && (words[0] == "screen" || words[0] == "no-screens")) return true;
-  }
-  return false;
-}
-
-// Whether a step after `index` starts the application again.
-bool startsAgainAfter(const Scenario& scenario, std::size_t index) {
-  const auto& steps = scenario.steps();
-  for (std::size_t at = index + 1; at < steps.size(); ++at) {
-    const auto words = wordsOf(steps[at].text);
-    if (words.size() >= 2 && words[0] == "palewick" && words[1] == "start") return true;
-  }
-  return false;
-}
-
-// Holds the program back so that virtual time passes `factor` times as fast as real time.
-class Pacer {
- public:
-  Pacer(const SimClocks& clocks, double factor) : clocks_(clocks), factor_(factor) {}
-  double operator()(double awake) {
-    if (!anchor_) anchor_ = Anchor{std::chrono::steady_clock::now(), clocks_.awake()};
-    const std::chrono::duration<double> due((awake - anchor_->awake) / factor_);
-    std::this_thread::sleep_until(anchor_->real +
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(due));
-    return awake;
-  }
-
- private:
-  struct Anchor {
-    std::chrono::steady_clock::time_point real;
-    double awake;
-  };
-  const SimClocks& clocks_;
-  double factor_;
-  std::optional<Anchor> anchor_;
-};
 
 const std::string mainCopy(PalewickCopies::firstName);
 
@@ -168,6 +115,9 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::optional<TerminalFrontEnd> front;
   std::optional<SimCompositor> compositor;
   std::optional<CompositorPicture> picture;
+  // The world's pace: the terminal's, else one of its own for `--pace`.
+  std::optional<RealTimePacer> ownPacer;
+  RealTimePacer* pacer = nullptr;
   if (terminal) {
     try {
       front.emplace(desktop, nullptr, terminal->out, terminal->in, terminal->type);
@@ -176,26 +126,20 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       return 2;
     }
     // The terminal shows the primary screen, unless the scenario sets the screens itself.
-    if (!setsScreens(*scenario)) {
+    if (!scenario->has("screen") && !scenario->has("no-screens")) {
       desktop.windowServer().addScreen(
           TerminalScreen::screenFrame(front->columns(), front->rows()));
     }
     compositor.emplace(desktop.windowServer(), desktop.find<SimOwnWindows>());
     picture.emplace(*compositor);
     front->screen().setDesktopPicture(&*picture);
-    front->setPace(options->pace.value_or(1));
-    front->paceAdvances(true);
-    if (const auto channel = host.variable("PALEWICK_TMUX_CHANNEL")) {
-      const std::string signal = "tmux wait-for -S '" + *channel + "'";
-      front->setIdleHook([signal] {
-        if (std::system(signal.c_str()) != 0) return;
-      });
-    }
+    pacer = &front->pacer();
+  } else if (options->pace) {
+    pacer = &ownPacer.emplace(desktop);
   }
-  std::optional<Pacer> pacer;
-  if (options->pace && !terminal) {
-    pacer.emplace(desktop.clocks(), *options->pace);
-    desktop.clocks().setPacer([&pacer](double awake) { return (*pacer)(awake); });
+  if (pacer) {
+    pacer->setPace(options->pace.value_or(1));
+    pacer->holdClocks(true);
   }
   int failures = 0;
   bool ran = true;
@@ -252,32 +196,28 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
                                 : nullptr);
       return front->personQuit() || front->inputEnded();
     };
-    const auto& steps = scenario->steps();
-    for (std::size_t index = 0; ran && index <= steps.size(); ++index) {
-      if (startAt == index) {
+    // Before each step: the application starts where it should, what the last step showed is
+    // written in order with the log lines, the person's keys go first, and the run stops once
+    // the application has ended for good or the person has left.
+    const auto beforeStep = [&](std::size_t next) {
+      checks.flush();
+      if (next > 0) {
+        if (personLeft()) return false;
+        if (!stillRunning() && (refused || !scenario->has("palewick start", next))) return false;
+      }
+      if (startAt == next) {
         copies.start(run, mainCopy, {});
         desktop.settle();
-        if (!stillRunning() || personLeft()) break;
+        if (!stillRunning() || personLeft()) return false;
       }
-      if (index == steps.size()) break;
-      const auto& step = steps[index];
-      run.at(file.string(), step.line, step.text);
-      try {
-        step.action(run);
-        desktop.settle();
-        checks.flush();  // pictures and failed checks in order with the log lines
-      } catch (const std::exception& error) {
-        checks << file.string() << ":" << step.line << ": could not run `" << step.text
-               << "`: " << error.what() << "\n";
-        ran = false;
-      }
-      if (personLeft()) break;
-      if (!stillRunning() && (refused || !startsAgainAfter(*scenario, index))) break;
-    }
+      if (front) front->takeKeys();
+      return true;
+    };
+    ran = scenario->run(run, beforeStep);
     // In a terminal the application goes on after the scenario until the person quits it.
     // The scenario's pace is over: the person's time is real time (F8 makes it faster).
     if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
-      front->setPace(1);
+      front->pacer().setPace(1);
       front->run();
       personLeft();
     }
@@ -291,7 +231,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     if (front) front->setApplication(nullptr);
     front.reset();
   }
-  desktop.clocks().setPacer(nullptr);
+  ownPacer.reset();
   out << heldOut.str();
   errors << heldErrors.str();
   if (failures > 0) out << failures << " checks failed\n";

@@ -69,7 +69,11 @@ ui::View AddBox::body() const {
                         .id("lastApp"));
   }
   items.push_back(hstack(VerticalAlignment::center, std::nullopt,
-                         {textField(placeholder(), model.newHost.binding(), placeholder())
+                         {// The sidebar is too narrow for the whole prompt beside "Add": it
+                          // gives up its beginning, so the example the add box's messages name
+                          // stays in view.
+                          textField(placeholder(), model.newHost.binding(), placeholder())
+                              .truncationMode(TruncationMode::head)
                               .onSubmit([&model] { model.addTypedSite(); })
                               .id("newHost"),
                           button("Add", [&model] { model.addTypedSite(); })

@@ -87,7 +87,7 @@ void BrowserMonitor::browserStarted(const Browser& browser) {
       },
       services_.accessibility);
   observer->start(app->processIdentifier());
-  observers_.emplace(browser.bundleID, std::move(observer));
+  observers_.emplace(browser.bundleID, Observed{std::move(observer), app->processIdentifier()});
 
   if (!sessionStart_) {
     std::optional<Date> earliest;
@@ -102,7 +102,7 @@ void BrowserMonitor::browserStarted(const Browser& browser) {
 
 void BrowserMonitor::browserQuit(const Browser& browser) {
   if (const auto found = observers_.find(browser.bundleID); found != observers_.end()) {
-    found->second->stop();
+    found->second.observer->stop();
     observers_.erase(found);
   }
   readings_.erase(browser.bundleID);
@@ -159,9 +159,13 @@ void BrowserMonitor::read() {
   std::vector<Browser> refusing;
   for (const auto& [browser, app] : running()) {
     const std::int32_t pid = app->processIdentifier();
+    // An inactive observer starts once trust is granted. One made for an earlier process of a
+    // browser started again within its quit check's second would hear nothing of the new one.
     if (const auto found = observers_.find(browser.bundleID);
-        found != observers_.end() && !found->second->isActive()) {
-      found->second->start(pid);
+        found != observers_.end() &&
+        (!found->second.observer->isActive() || found->second.pid != pid)) {
+      found->second.observer->start(pid);
+      found->second.pid = pid;
     }
     if (probing_.isCoolingDown(*app)) continue;
     if (!allowed_.contains(pid)) {

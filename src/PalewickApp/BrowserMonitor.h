@@ -89,7 +89,12 @@ class BrowserMonitor {
   std::optional<Date> sessionStart_;
   std::vector<Browser> notAllowed_;
   std::map<std::string, std::vector<ProbedWindow>, std::less<>> readings_;
-  std::map<std::string, std::unique_ptr<BrowserAccessibility>, std::less<>> observers_;
+  // An observer and the process it was last started on.
+  struct Observed {
+    std::unique_ptr<BrowserAccessibility> observer;
+    std::int32_t pid;
+  };
+  std::map<std::string, Observed, std::less<>> observers_;
   std::set<std::int32_t> allowed_;
   std::optional<std::string> lastActive_;
   std::vector<ObserverToken> tokens_;

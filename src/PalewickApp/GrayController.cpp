@@ -107,6 +107,7 @@ void GrayController::start() {
 void GrayController::stop() {
   usage_.stop();
   saveCounts();
+  if (rulesUnwritten_) writeRules();
   while (!overlays_.empty()) removeOverlay(overlays_.begin()->first, "quitting");
 }
 
@@ -115,6 +116,8 @@ void GrayController::log(std::string_view text) { log_.line(text); }
 void GrayController::setRules(RuleSet rules) {
   rules_ = std::move(rules);
   apps_.setRules(rules_);
+  // The settings save path hands over rules it has just written.
+  rulesUnwritten_ = false;
 }
 
 void GrayController::scheduleRead() {
@@ -225,7 +228,12 @@ void GrayController::read() {
   }
   skyLight_.requestEvents(requested);
 
-  if (now - lastSnapshot_ >= countsSaveInterval) saveCounts();
+  // A negative difference means the wall clock was set back: the interval starts anew from the
+  // new time, or running.json would keep the counts of before the change until the clock
+  // catches up with them again.
+  const double sinceSnapshot = now - lastSnapshot_;
+  if (sinceSnapshot >= countsSaveInterval || sinceSnapshot < 0) saveCounts();
+  if (rulesUnwritten_) writeRules();
   if (onRead) onRead();
 }
 
@@ -494,15 +502,21 @@ void GrayController::removeSite(const SiteRule& rule) {
 }
 
 void GrayController::rulesChanged() {
-  if (!rulesProblem_) {
-    try {
-      store_.save(rules_);
-    } catch (const std::exception&) {
-      // Not reported: the change stays in force and the next successful write includes it.
-    }
-  }
+  writeRules();
   if (onRulesChange) onRulesChange();
   read();
+}
+
+void GrayController::writeRules() {
+  if (rulesProblem_) return;
+  try {
+    store_.save(rules_);
+    rulesUnwritten_ = false;
+  } catch (const std::exception&) {
+    // Not reported: the change stays in force, and every full reading and the quit write the
+    // rules again until a write succeeds, so a change the user saw take effect is not lost.
+    rulesUnwritten_ = true;
+  }
 }
 
 }  // namespace palewick

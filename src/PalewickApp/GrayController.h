@@ -73,7 +73,8 @@ class GrayController {
   // the controller of the copy whose code runs): observers, callbacks, the event callback, the
   // saved counts, the usage run and the monitors. Makes no reading.
   void start();
-  // Once, at quit: ends the usage run, saves the counts and removes every overlay.
+  // Once, at quit: ends the usage run, saves the counts, writes rules whose last write failed and
+  // removes every overlay.
   void stop();
 
   // One diagnostic line with the local time in front.
@@ -115,8 +116,9 @@ class GrayController {
 
   // Window and site actions: the status menu's and the settings' operations. Each runs a
   // reading at once before it returns. A rule change is handed to the app monitor, written to
-  // the rules file unless the file could not be used at start (a failed write goes unreported
-  // and the change stays in force) and announced through onRulesChange before the reading.
+  // the rules file unless the file could not be used at start (a failed write goes unreported,
+  // the change stays in force and is written again at every full reading and at quit until a
+  // write succeeds) and announced through onRulesChange before the reading.
   // Gray `window` on demand, or end that request; rules are not touched.
   void toggleGray(const ProbedWindow& window);
   // Pins the rule with `rule`'s id; nothing at all happens when no rule has it any more.
@@ -150,6 +152,8 @@ class GrayController {
   // After a rule action changed the rules: save unless a rules problem stands, tell the
   // settings window, read.
   void rulesChanged();
+  // Writes the rules in force unless a rules problem stands; remembers a failed write.
+  void writeRules();
   void place(const ForeignWindow& window);
   void handle(std::uint32_t event, std::int64_t window);
   void spaceChanged();
@@ -187,6 +191,8 @@ class GrayController {
   std::map<std::int64_t, std::shared_ptr<OwnWindow>> overlays_;
   bool readScheduled_ = false;
   Date lastSnapshot_ = Date::distantPast();
+  // The rules in force differ from the rules file: their last write failed.
+  bool rulesUnwritten_ = false;
   std::uint64_t readingsStarted_ = 0;
   std::vector<ObserverToken> observers_;
   std::shared_ptr<EventRelay> relay_;

@@ -1,12 +1,9 @@
 // palewick-terminal: the terminal front end over a small simulated desktop, showing the About
 // window beside a browser's windows. Alt-W closes the key window, Alt-A shows the About window
-// again, Alt-Q quits. With PALEWICK_TMUX_CHANNEL set it signals that tmux channel each time it
-// has drawn and nothing more is due, so a test can wait for the screen instead of sleeping.
+// again, Alt-Q quits.
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "PalewickApp/AboutWindow.h"
 #include "Platform/Sim/SimCompositor.h"
@@ -14,8 +11,8 @@
 #include "Platform/Sim/SimMainBundle.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
-#include "Platform/Terminal/CompositorPicture.h"
-#include "Platform/Terminal/TerminalFrontEnd.h"
+#include "Platform/Sim/Terminal/CompositorPicture.h"
+#include "Platform/Sim/Terminal/TerminalFrontEnd.h"
 
 using namespace palewick;
 
@@ -55,12 +52,6 @@ int main() {
   });
   terminal.addCommand("a", "about", [&about] { about.show(); });
   terminal.addCommand("q", "quit", [&app] { app.terminate(); });
-  if (const char* channel = std::getenv("PALEWICK_TMUX_CHANNEL")) {
-    const std::string signal = std::string("tmux wait-for -S '") + channel + "'";
-    terminal.setIdleHook([signal] {
-      if (std::system(signal.c_str()) != 0) std::fputs("", stderr);
-    });
-  }
   about.show();
   terminal.run();
   return 0;

@@ -102,7 +102,7 @@ expect log from pw "running; windows: com.google.Chrome#42 docs.example; in a se
       << out;
 }
 
-TEST(BrowserMonitorScenarioTest, AQuitAndARelaunchWithinASecondIsNoQuit) {
+TEST(BrowserMonitorScenarioTest, AQuitAndARelaunchWithinASecondIsNoQuitAndTheNewProcessIsHeard) {
   std::string out;
   EXPECT_EQ(run(std::string(world) + R"(
 accessibility trusted
@@ -115,7 +115,7 @@ expect no-log from pw "quit"
 read pw
 expect log from pw "running; windows: none; in a session"
 window chrome2 w2 at 100,80 size 800x600 tab https://example.com/
-expect no-log from pw "reported"
+expect log from pw "Google Chrome reported AXWindowCreated"
 read pw
 expect log from pw "running; windows: com.google.Chrome#101 example.com; in a session"
 )",

@@ -223,7 +223,7 @@ TEST_F(BrowserMonitorTest, AQuitIsHandledOnlyWhenNoInstanceIsLeftASecondLater) {
   }
 }
 
-TEST_F(BrowserMonitorTest, ARelaunchWithinTheSecondKeepsTheObserverOfTheEarlierProcess) {
+TEST_F(BrowserMonitorTest, ARelaunchWithinTheSecondIsObservedFromTheNextReading) {
   accessibility().setTrusted(true);
   const auto first = launch(chrome, 60, true, 700);
   auto& m = start();
@@ -232,15 +232,25 @@ TEST_F(BrowserMonitorTest, ARelaunchWithinTheSecondKeepsTheObserverOfTheEarlierP
   desktop.advance(0.5);
   const auto second = launch(chrome, 0, true, 701);
   desktop.advance(2);
-  m.read();
-  EXPECT_EQ(take(), std::vector<std::string>{});
-  EXPECT_EQ(accessibility().observers(700), 1u);
-  EXPECT_EQ(accessibility().observers(701), 0u);
+  EXPECT_EQ(take(), std::vector<std::string>{});  // no quit, no second start
   accessibility().windowCreated(second, 100);
   desktop.settle();
-  EXPECT_EQ(take(), std::vector<std::string>{});
+  EXPECT_EQ(take(), std::vector<std::string>{});  // still the earlier process's observer
+  m.read();
+  EXPECT_EQ(accessibility().observers(700), 0u);
+  EXPECT_EQ(accessibility().observers(701), 1u);
+  accessibility().windowCreated(second, 101);
+  desktop.settle();
+  EXPECT_EQ(take(), (std::vector<std::string>{"Google Chrome reported AXWindowCreated",
+                                              "Google Chrome reported AXFocusedWindowChanged",
+                                              "Google Chrome reported AXMainWindowChanged"}));
+  m.read();  // the observer of the live process is left alone
+  EXPECT_EQ(accessibility().observers(701), 1u);
+  EXPECT_EQ(accessibility().registrations(701, AXName::windowCreated), 1u);
+  EXPECT_TRUE(m.sessionStart().has_value());
   EXPECT_EQ(probing.calls,
-            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 701"}));
+            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 701",
+                                      "probe Google Chrome pid 701"}));
 }
 
 TEST_F(BrowserMonitorTest, TrustGrantedBetweenTwoReadingsStartsTheObserversAtTheNextOne) {

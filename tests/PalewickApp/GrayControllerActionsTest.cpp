@@ -138,5 +138,43 @@ TEST_F(GrayControllerActionsTest, AFailedWriteKeepsTheChangeForTheNextWrite) {
   EXPECT_NE(after.find("\"example.com\""), std::string::npos);
 }
 
+// A change whose write failed is written again at every full reading and at quit until a write
+// succeeds; after that the readings write nothing more.
+TEST_F(GrayControllerActionsTest, AnUnwrittenChangeIsWrittenAgainUntilAWriteSucceeds) {
+  struct Case {
+    const char* name;
+    double failingFor;  // seconds of readings whose writes still fail
+    bool quit;          // heal only for the quit, else for the next reading
+  };
+  const Case cases[] = {
+      {"at the next reading", 0, false},
+      {"after two failing readings", 10, false},
+      {"at quit", 10, true},  // last: the controller stops
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = files.readFile(rulesFile);
+    files.fail(FailingFileSystem::Operation::write, std::errc::io_error, rulesFile);
+    onMainThread([&] { controller->setPin(SitePin::showInColor, controller->rules().sites[0]); });
+    desktop.advance(c.failingFor);
+    EXPECT_EQ(files.readFile(rulesFile), before);
+    files.heal();
+    if (c.quit) {
+      onMainThread([&] { controller->stop(); });
+    } else {
+      desktop.advance(5);  // the backup timer's reading
+    }
+    EXPECT_NE(files.readFile(rulesFile).find("\"showInColor\""), std::string::npos);
+    if (c.quit) break;
+
+    // Written: later readings leave the file alone.
+    files.writeFileAtomically(rulesFile, before);
+    desktop.advance(10);
+    EXPECT_EQ(files.readFile(rulesFile), before);
+    onMainThread(
+        [&] { controller->setPin(SitePin::followSettings, controller->rules().sites[0]); });
+  }
+}
+
 }  // namespace
 }  // namespace palewick

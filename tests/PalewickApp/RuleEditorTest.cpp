@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct WriteCase {
   std::optional<SiteSettings> written;
   bool showsCustomDaysBefore = false;
   std::optional<bool> showsCustomDaysAfter = {};
+  // A case prints as its name, not as the bytes of its settings.
+  friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 SiteSettings with(SiteSettings base, const std::function<void(SiteSettings&)>& change) {

@@ -289,7 +289,8 @@ TEST_F(SettingsModelTest, SavingWritesThenHandsOverThenAnnouncesThenReads) {
   EXPECT_EQ(controller->readingsStarted(), readings + 1);
   EXPECT_EQ(*m.rules, copy);
 
-  // A failed write or rules that fail validation change nothing and say nothing.
+  // A failed write or rules that fail validation change nothing and say nothing, and leave
+  // nothing for later readings to write.
   steps.clear();
   RuleSet duplicate = *m.rules;
   duplicate.sites.push_back(duplicate.sites.front());
@@ -300,7 +301,9 @@ TEST_F(SettingsModelTest, SavingWritesThenHandsOverThenAnnouncesThenReads) {
   files.fail(FailingFileSystem::Operation::write);
   onMainThread([&] { EXPECT_FALSE(m.save(another)); });
   files.heal();
+  desktop.advance(10);
   EXPECT_EQ(files.readFile(rulesFile), bytes);
+  steps.erase(std::remove(steps.begin(), steps.end(), "read"), steps.end());
   EXPECT_TRUE(steps.empty());
   EXPECT_EQ(controller->rules(), copy);
   EXPECT_EQ(*m.rules, copy);
@@ -427,6 +430,7 @@ TEST_F(SettingsModelTest, TheFrontSiteIsOfferedUntilARuleCoversIt) {
       {"https://www.youtube.com/", std::nullopt},
       {"https://m.youtube.com/", std::nullopt},  // a listed parent domain covers it
       {"https://www.example.com/a", "example.com"},
+      {"https://wwwx.example/", "wwwx.example"},  // only "www." with its full stop is dropped
       {"https://news.example.org/", "news.example.org"},
       {"about:blank", std::nullopt},
   };

@@ -13,6 +13,7 @@
 #include "PalewickApp/SettingsSidebar.h"
 #include "PalewickCore/CountPeriod.h"
 #include "PalewickCore/GrayTrigger.h"
+#include "PalewickCore/StayGray.h"
 #include "Platform/UI/Layout.h"
 #include "SettingsCopy.h"
 
@@ -407,6 +408,29 @@ TEST(SettingsViewTest, AStatusLongerThanTwoLinesEndsCutInItsSecondLine) {
   EXPECT_NE(second.find("\u2026"), std::string::npos) << second;
   EXPECT_EQ(second.find("session"), std::string::npos) << second;
   EXPECT_EQ(sidebarLine(text->frame.maxY()).find("session"), std::string::npos);
+}
+
+// At the window's first size: the add box's row has no room for the whole prompt beside "Add",
+// and gives up its beginning so the example its messages name shows; a stay choice too long
+// for its row wraps under itself instead of being cut.
+TEST(SettingsViewTest, TextsShowWholeWhereTheyWrapAndTheExampleWhereTheyCannot) {
+  RuleSet rules;
+  rules.newSiteDefaults.stayGray = StayGray::forMinutes(5);
+  SettingsCopy copy;
+  copy.rules(rules);
+  copy.start();
+  copy.onMainThread([&] { copy.model().page = Page::newSites(); });
+  copy.show();
+  const std::string shown = copy.driver->text(copy.title());
+  EXPECT_NE(shown.find("like youtube.com] [ Add ]"), std::string::npos) << shown;
+  const auto shownLines = lines(copy);
+  const auto first = std::ranges::find_if(
+      shownLines, [](const std::string& l) { return l.find("(•) For a number") != l.npos; });
+  ASSERT_NE(first, shownLines.end()) << shown;
+  ASSERT_NE(first + 1, shownLines.end());
+  EXPECT_EQ((*first + *(first + 1)).find("\u2026"), std::string::npos) << shown;
+  EXPECT_NE(first->find("rest of that"), std::string::npos) << shown;
+  EXPECT_NE((first + 1)->find("     visit"), std::string::npos) << shown;
 }
 
 // Choosing a row sets the page; setting the page moves the highlight.

@@ -316,6 +316,19 @@ TEST_F(SetupWindowTest, ARefusedBrowserOpensThePrivacyPaneAtTheAutomationAnchor)
                 "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation"});
 }
 
+// The row's flexible space gives way first: the button keeps its whole title while the row
+// has room for it.
+TEST_F(SetupWindowTest, ARefusedBrowsersButtonShowsItsWholeTitleBesideItsStatus) {
+  browsers.setPermission(safari, Permission::denied);
+  setup->show();
+  driver.idle();
+  const std::string shown = driver.text(title);
+  const auto at = shown.find("Safari");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const std::string row = shown.substr(at, shown.find('\n', at) - at);
+  EXPECT_NE(row.find("Not allowed [ Open System Settings ]"), std::string::npos) << shown;
+}
+
 TEST_F(SetupWindowTest, AnAnchorThatFormsNoAddressOpensNothing) {
   setup->model().openPrivacySettings("Privacy Automation");
   EXPECT_TRUE(desktop.workspace().opened().empty());

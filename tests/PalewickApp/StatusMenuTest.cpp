@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "PalewickApp/GrayController.h"
+#include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimSkyLight.h"
@@ -109,6 +111,16 @@ class Copy {
     return out;
   }
   std::string statusLine() { return shown().front().title; }
+  // The titles between the usage line and the color section's separator: the front window's
+  // section and the last used app's.
+  std::vector<std::string> middle() {
+    const auto all = titles();
+    const auto color = std::find_if(all.begin(), all.end(), [](const std::string& t) {
+      return t == "Show in color for" || t.starts_with("Resume graying");
+    });
+    if (all.size() < 2 || color == all.end() || color - all.begin() < 3) return {};
+    return {all.begin() + 2, color - 1};
+  }
 
   SimDesktop desktop;
   std::map<std::string, std::shared_ptr<SimProcess>> processes;
@@ -484,6 +496,150 @@ TEST(StatusMenuTest, OnlySettingsAndQuitAnswerKeysWhileTheMenuIsOpen) {
   copy.driver->openStatusMenu();
   copy.driver->pressKey({ui::KeyAction::Verb::command, "q"});
   EXPECT_TRUE(copy.application->isTerminated());
+}
+
+TEST(StatusMenuTest, TheFrontWindowIsLookedUpByItsWholeHostAndCanAlwaysBeGrayedOnDemand) {
+  Copy copy;
+  copy.rules(grayRightAway);
+  const auto window = copy.browser(chrome, Permission::allowed, "about:blank");
+  copy.start();
+  copy.onMainThread([&] { ASSERT_TRUE(copy.controller->addSite("www.example.com")); });
+  struct Case {
+    const char* tab;
+    std::vector<std::string> section;
+  };
+  const std::vector<Case> cases{
+      // Listed under its whole host, so its own rule is shown and "example.com" is not offered.
+      {"https://www.example.com/",
+       {"-", "Keep www.example.com gray", "Edit www.example.com's rule\u2026",
+        "Gray this window, all tabs"}},
+      // Only "www." followed by a full stop is dropped.
+      {"https://wwwx.example/",
+       {"-", "Add wwwx.example to your list", "Gray this window, all tabs"}},
+      {"https://www2.example/",
+       {"-", "Add www2.example to your list", "Gray this window, all tabs"}},
+      // No web address: nothing to add, but the window can still be grayed.
+      {"about:blank", {"-", "Gray this window, all tabs"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    copy.desktop.windowServer().setTab(window, c.tab);
+    EXPECT_EQ(copy.middle(), c.section);
+  }
+
+  // The check mark follows the request for the window.
+  const auto grayThisWindow = [&] {
+    for (const auto& e : copy.shown()) {
+      if (e.title == "Gray this window, all tabs") return e.checked;
+    }
+    ADD_FAILURE() << "no gray-this-window item";
+    return false;
+  };
+  EXPECT_FALSE(grayThisWindow());
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Gray this window, all tabs"}));
+  EXPECT_TRUE(grayThisWindow());
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Gray this window, all tabs"}));
+  EXPECT_FALSE(grayThisWindow());
+}
+
+TEST(StatusMenuTest, TheLastUsedAppIsLeftOutForABrowserAndForTheRuleTheFrontWindowShows) {
+  constexpr const char* youtubeApp = "com.google.Chrome.app.youtube";
+  struct Case {
+    const char* name;
+    const char* tab;
+    std::function<void(Copy&)> use;
+    std::vector<std::string> section;
+  };
+  const auto webApp = [](Copy& c) {
+    installBundle(c.desktop, AppBundle::webApp(youtubeApp, "YouTube", "/Applications/YouTube.app",
+                                               "https://www.youtube.com/", AppBundle::Via::crapp));
+    c.app(youtubeApp, "YouTube");
+  };
+  const std::vector<Case> cases{
+      {"a supported browser used last",
+       "https://example.org/",
+       [](Copy& c) {
+         c.app("com.example.Editor", "Editor");
+         c.desktop.activate(c.processes[chrome]->processIdentifier());
+       },
+       {"-", "Add example.org to your list", "Gray this window, all tabs"}},
+      {"the web app of the front window's listed site",
+       "https://www.youtube.com/",
+       webApp,
+       {"-", "Keep youtube.com gray", "Edit youtube.com's rule\u2026",
+        "Gray this window, all tabs"}},
+      {"the same web app beside an unlisted front site",
+       "https://example.org/",
+       webApp,
+       {"-", "Add example.org to your list", "Gray this window, all tabs", "-",
+        "Keep youtube.com gray", "Edit youtube.com's rule\u2026"}},
+      {"an app without a name",
+       "https://example.org/",
+       [](Copy& c) { c.app("com.example.Nameless", std::nullopt); },
+       {"-", "Add example.org to your list", "Gray this window, all tabs", "-",
+        "Add com.example.Nameless to your list"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Copy copy;
+    copy.rules(grayRightAway);
+    copy.browser(chrome, Permission::allowed, c.tab);
+    c.use(copy);
+    copy.start();
+    EXPECT_EQ(copy.middle(), c.section);
+  }
+
+  // An app without a name is listed under its bundle identifier.
+  Copy copy;
+  copy.rules(grayRightAway);
+  copy.app("com.example.Nameless", std::nullopt);
+  copy.start();
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Add com.example.Nameless to your list"}));
+  EXPECT_EQ(copy.opened, std::vector<std::string>{"settings app:com.example.Nameless"});
+  EXPECT_EQ(copy.titles({"Your sites and apps"}),
+            (std::vector<std::string>{"youtube.com", "Game", "com.example.Nameless"}));
+  EXPECT_NE(copy.desktop.files().readFile(rulesFile).find("\"com.example.Nameless\""),
+            std::string::npos);
+}
+
+TEST(StatusMenuTest, NothingOpensWhenTheRulesRefuseTheSiteOrAppOffered) {
+  Copy copy;
+  copy.rules(grayRightAway);
+  // "www." alone leaves no host to add; a bundle identifier with a blank is no app key.
+  copy.browser(chrome, Permission::allowed, "https://www./");
+  copy.app("com.example.Odd App", "Odd");
+  copy.start();
+  const auto before = copy.desktop.files().readFile(rulesFile);
+  EXPECT_EQ(copy.middle(),
+            (std::vector<std::string>{"-", "Add  to your list", "Gray this window, all tabs", "-",
+                                      "Add Odd to your list"}));
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Add  to your list"}));
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Add Odd to your list"}));
+  EXPECT_TRUE(copy.opened.empty());
+  EXPECT_EQ(copy.titles({"Your sites and apps"}),
+            (std::vector<std::string>{"youtube.com", "Game"}));
+  EXPECT_EQ(copy.desktop.files().readFile(rulesFile), before);
+}
+
+TEST(StatusMenuTest, ATimedColorPauseWhoseEndHasPassedShowsTheNextCaseBeforeItIsCleared) {
+  Copy copy;
+  copy.rules(grayRightAway);
+  copy.browser(chrome, Permission::allowed, "https://www.youtube.com/");
+  copy.start();
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Show in color for", "2 minutes"}));
+  copy.desktop.advance(119);
+  auto titles = copy.titles();
+  EXPECT_EQ(titles.front(), "Showing every site in color");
+  EXPECT_EQ(std::find(titles.begin(), titles.end(), "Show in color for"), titles.end());
+  // At its end the pause is still set, but no longer later than now.
+  copy.desktop.advance(1);
+  ASSERT_TRUE(copy.controller->showInColorUntil());
+  titles = copy.titles();
+  EXPECT_EQ(titles.front(), "youtube.com: Gray now");
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Show in color for"), titles.end());
+  EXPECT_EQ(std::find_if(titles.begin(), titles.end(),
+                         [](const std::string& t) { return t.starts_with("Resume graying"); }),
+            titles.end());
 }
 
 }  // namespace

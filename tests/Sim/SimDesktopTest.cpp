@@ -161,6 +161,24 @@ TEST_F(SimDesktopTest, RelaunchWithinTheListingLagListsBothAndActionsReachTheLiv
             (std::vector<RunningApp>{second}));
 }
 
+TEST_F(SimDesktopTest, AProcessStartedAgainGetsANewPidUnlessOneIsNamed) {
+  SimDesktop::Launch chrome;
+  chrome.bundleIdentifier = "com.google.Chrome";
+  const auto first = desktop.launch(chrome)->processIdentifier();
+  desktop.quit(first, 0);
+  desktop.advance(1);  // no longer listed
+  SimDesktop::Launch named = chrome;
+  named.pid = first + 1;
+  desktop.launch(named);
+  const auto again = desktop.launch(chrome)->processIdentifier();
+  EXPECT_EQ(first, 501);
+  EXPECT_EQ(again, 503);  // neither the quit one's pid nor the named one's
+  desktop.quit(again, 0);
+  desktop.advance(1);
+  named.pid = again;
+  EXPECT_EQ(desktop.launch(named)->processIdentifier(), again);
+}
+
 TEST_F(SimDesktopTest, LaunchTakesInstalledNameAndLocationAndTheGivenDetails) {
   SimDesktop::Launch first;
   first.bundleIdentifier = "com.google.Chrome";

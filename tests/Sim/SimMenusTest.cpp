@@ -154,6 +154,24 @@ TEST_F(SimMenusTest, KeysWhileTheMenuIsOpenGoToItFirst) {
   EXPECT_TRUE(app.isTerminated());
 }
 
+// The test driver's keys take the terminal's way: the status menu key and the menu bar key too.
+TEST_F(SimMenusTest, TheStatusMenuKeyAndTheMenuBarKeyOpenTheirMenusAsInTheTerminal) {
+  EXPECT_FALSE(driver.pressKey({Verb::openMenuBar, ""})) << "no main menu";
+  EXPECT_TRUE(driver.pressKey({Verb::openStatusMenu, ""}));
+  EXPECT_TRUE(driver.isMenuOpen());
+  driver.pressKey({Verb::cancel, ""});
+
+  auto main = std::make_shared<ui::Menu>();
+  auto appMenu = item("", "");
+  appMenu->setSubmenu(menu);
+  main->addItem(appMenu);
+  app.setMainMenu(main);
+  EXPECT_FALSE(driver.pressKey({Verb::openMenuBar, ""})) << "the main menu shows only while active";
+  app.activate();
+  EXPECT_TRUE(driver.pressKey({Verb::openMenuBar, ""}));
+  EXPECT_EQ(app.openMainMenuIndex(), 0u);
+}
+
 TEST_F(SimMenusTest, WithoutTheSymbolTheStatusButtonHasNoImageAndKeepsItsToolTipAndMenu) {
   for (const bool available : {true, false}) {
     SimUI::of(desktop).setSystemSymbolsAvailable(available);

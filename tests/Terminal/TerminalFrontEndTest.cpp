@@ -1,4 +1,4 @@
-#include "Platform/Terminal/TerminalFrontEnd.h"
+#include "Platform/Sim/Terminal/TerminalFrontEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimUI.h"
-#include "Platform/Terminal/CompositorPicture.h"
-#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/Sim/Terminal/CompositorPicture.h"
+#include "Platform/Sim/Terminal/TerminalScreen.h"
 #include "Platform/UI/Observable.h"
 
 namespace palewick {
@@ -129,36 +129,49 @@ TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
   EXPECT_EQ(frame.color(22, 5), TerminalScreen::plain) << "our own window is never grayed";
 }
 
-TEST_F(TerminalTest, CellsTheCompositorGraysShowGray) {
-  const auto news = desktop.windowServer().open(
-      {.ownerPID = browser->processIdentifier(), .bounds = {0, 16, 320, 200}, .title = "News"});
-  desktop.windowServer().open(
-      {.ownerPID = browser->processIdentifier(), .bounds = {320, 16, 320, 200}, .title = "Mail"});
-  // A desaturating overlay over News, made as the gray overlay makes it (frame flipped to the
-  // 368-point-high screen).
-  auto maker = desktop.find<SimOwnWindows>()->makerFor(client.pid());
-  auto overlay = maker->makeWindow(Rect(0, 152, 320, 200), 0, 2, false);
-  auto view = maker->makeView(Rect(0, 0, 320, 200));
-  view->setWantsLayer(true);
-  auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
-  backdrop->setValue(true, "windowServerAware");
-  auto filter = std::make_shared<SimFilter>("colorSaturate");
-  filter->setValue(0.0, "inputAmount");
-  backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
-  view->layer()->addSublayer(backdrop);
-  overlay->setContentView(view);
-  overlay->setValue(true, "canHostLayersInWindowServer");
-  overlay->orderWindow(WindowOrderingMode::above, news);
+// Every cell of a grayed window shows gray, its title row included, wherever its top edge falls
+// in a row of cells: as the pixels do.
+TEST_F(TerminalTest, CellsTheCompositorGraysShowGrayTitleRowIncluded) {
   window->close();
+  for (const double top : {16.0, 60.0, 64.0, 71.0}) {
+    SCOPED_TRACE("top " + std::to_string(top));
+    const auto news = desktop.windowServer().open(
+        {.ownerPID = browser->processIdentifier(), .bounds = {0, top, 320, 200}, .title = "News"});
+    const auto mail = desktop.windowServer().open({.ownerPID = browser->processIdentifier(),
+                                                   .bounds = {320, top, 320, 200},
+                                                   .title = "Mail"});
+    // A desaturating overlay over News, made as the gray overlay makes it (frame flipped to the
+    // 368-point-high screen).
+    auto maker = desktop.find<SimOwnWindows>()->makerFor(client.pid());
+    auto overlay = maker->makeWindow(Rect(0, 368 - top - 200, 320, 200), 0, 2, false);
+    auto view = maker->makeView(Rect(0, 0, 320, 200));
+    view->setWantsLayer(true);
+    auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
+    backdrop->setValue(true, "windowServerAware");
+    auto filter = std::make_shared<SimFilter>("colorSaturate");
+    filter->setValue(0.0, "inputAmount");
+    backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
+    view->layer()->addSublayer(backdrop);
+    overlay->setContentView(view);
+    overlay->setValue(true, "canHostLayersInWindowServer");
+    overlay->orderWindow(WindowOrderingMode::above, news);
 
-  SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
-  CompositorPicture picture(compositor);
-  TerminalScreen screen(desktop, app);
-  screen.setDesktopPicture(&picture);
-  const auto frame = screen.compose(80, 24);
-  EXPECT_EQ(frame.color(10, 5), TerminalScreen::gray) << "News, beneath the overlay";
-  EXPECT_NE(frame.color(50, 5), TerminalScreen::gray) << "Mail";
-  EXPECT_NE(frame.color(50, 5), TerminalScreen::plain);
+    SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
+    CompositorPicture picture(compositor);
+    TerminalScreen screen(desktop, app);
+    screen.setDesktopPicture(&picture);
+    const auto frame = screen.compose(80, 24);
+    const int title = static_cast<int>(top) / 16;
+    for (const int row : {title, title + 1, title + 6}) {
+      EXPECT_EQ(frame.color(10, row), TerminalScreen::gray)
+          << "News, beneath the overlay, row " << row;
+      EXPECT_NE(frame.color(50, row), TerminalScreen::gray) << "Mail, row " << row;
+      EXPECT_NE(frame.color(50, row), TerminalScreen::plain) << "Mail, row " << row;
+    }
+    overlay->orderOut();
+    desktop.windowServer().close(news);
+    desktop.windowServer().close(mail);
+  }
 }
 
 TEST_F(TerminalTest, ADrawHandsOnlyTheChangedCellsAndNeverClearsTheScreen) {
@@ -447,7 +460,7 @@ TEST_F(TerminalTest, TheSystemPromptsShowAsModalsThePersonAnswersWithKeys) {
   EXPECT_FALSE(client.services().accessibility.isProcessTrustedWithOptions(true));
   front.draw();
   ASSERT_EQ(front.prompts().size(), 1u);
-  EXPECT_EQ(front.prompts().front().kind, TerminalFrontEnd::Prompt::Kind::accessibility);
+  EXPECT_EQ(front.prompts().front().kind, SystemPrompts::Prompt::Kind::accessibility);
   front.handle({Verb::submit, ""});
   EXPECT_TRUE(client.services().accessibility.isProcessTrusted());
   EXPECT_TRUE(front.prompts().empty());

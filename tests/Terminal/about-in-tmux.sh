@@ -1,37 +1,25 @@
 #!/bin/sh
-# Runs palewick-terminal in a detached tmux session, waits on the channel it signals each time it
-# has drawn and gone idle, and checks the captured screen: the About window with its title bar,
-# the browser's windows behind it, the help line; then the same after paging down and quitting.
-# Exits 77 (skipped) without tmux.
+# Runs palewick-terminal in a detached tmux session and checks the captured screen: the About
+# window with its title bar, the browser's windows behind it, the help line; then the same after
+# paging down and quitting. Waits by looking at the screen, never for a fixed time. Exits 77
+# (skipped) without tmux.
 set -u
 program="$1"
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
+. "$(dirname "$0")/tmux-session.sh"
 
-session="palewick-about-$$"
-channel="palewick-drawn-$$"
-socket="palewick-test-$$"
-tm() { tmux -L "$socket" "$@"; }
-fail() { echo "FAIL: $1"; echo "--- screen:"; echo "$screen"; tm kill-server 2>/dev/null; exit 1; }
-drawn() { timeout 10 tmux -L "$socket" wait-for "$channel" || fail "no drawing within 10 s"; }
-
-tm -f /dev/null new-session -d -s "$session" -x 100 -y 40 \
-  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_TMUX_CHANNEL=$channel $program; tmux wait-for -S $channel-ended" \
-  || { echo "tmux could not start"; exit 77; }
-screen=""
-drawn
-screen=$(tm capture-pane -p -t "$session")
+start_session 100 40 \
+  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color $program; tmux wait-for -S $channel-ended"
+await "Alt-q quit" "no help line"
+await "Version 1\.0 \(1\)" "no version line"
 echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "no About window title bar"
 echo "$screen" | grep -q "Bring back your focus." || fail "no tag line"
-echo "$screen" | grep -q "Version 1.0 (1)" || fail "no version line"
 echo "$screen" | grep -q "┌─News - https://" || fail "no browser window"
 echo "$screen" | head -1 | grep -q "Palewick" || fail "no menu bar"
 echo "$screen" | tail -1 | grep -q "Alt-q quit" || fail "no help line"
 echo "$screen" | grep -q "Dekker & Baumgartner, 2023" && fail "the last source shows before scrolling"
 
 tm send-keys -t "$session" NPage
-drawn
-screen=$(tm capture-pane -p -t "$session")
-echo "$screen" | grep -q "Dekker & Baumgartner, 2023" || fail "paging down does not reach the sources"
+await "Dekker & Baumgartner, 2023" "paging down does not reach the sources"
 echo "$screen" | grep -q "Bring back your focus." && fail "the tag line still shows after paging down"
 echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "the title bar scrolled away"
 
@@ -43,4 +31,5 @@ if tm has-session -t "$session" 2>/dev/null; then
   fail "Alt-Q did not quit"
 fi
 tm kill-server 2>/dev/null
+rm -rf "$work"
 echo "ok"

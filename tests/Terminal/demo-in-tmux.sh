@@ -2,8 +2,8 @@
 # Runs `tools/demo` in a detached tmux session, so in a terminal: the morning plays (very fast here,
 # DEMO_PACE) on the terminal's screen with the status item in the menu bar, the application goes on
 # after it until the person quits it through the status menu (F9, Alt-q), and the demo then ends
-# with status 0, having written its pictures and named its log. Waits on the channel the program
-# signals each time it has drawn, never for a fixed time. Exits 77 (skipped) without tmux.
+# with status 0, having written its pictures and named its log. Waits by looking at the screen,
+# never for a fixed time. Exits 77 (skipped) without tmux.
 set -u
 demo="$1"
 program="$2"
@@ -11,7 +11,7 @@ program="$2"
 
 start_session 200 66 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color TMPDIR='$work' PALEWICK_DATA_DIR= \
-     PALEWICK_PROGRAM='$program' DEMO_PACE=100000 PALEWICK_TMUX_CHANNEL=$channel \
+     PALEWICK_PROGRAM='$program' DEMO_PACE=100000 \
      '$demo'; echo \"demo status \$?\"; tmux wait-for -S $channel-ended; \
    tmux wait-for $channel-close"
 

@@ -3,8 +3,8 @@
 # without a scenario, and works it as a person would: the status item in the menu bar, its menu
 # opened with F9, "Show in color for" chosen with the arrows and Return, the menu opened again
 # offering to resume graying, then Command-Q (Alt-q) quitting the application, which ends the
-# program with status 0. Waits on the channel the program signals each time it has drawn, never for
-# a fixed time. Exits 77 (skipped) without tmux.
+# program with status 0. Waits by looking at the screen, never for a fixed time. Exits 77 (skipped)
+# without tmux.
 set -u
 program="$1"
 . "$(dirname "$0")/tmux-session.sh"
@@ -12,7 +12,7 @@ program="$1"
 mkdir -p "$work/data"
 start_session 120 40 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
-     PALEWICK_TMUX_CHANNEL=$channel $program 2>'$work/log'; echo \$? >'$work/status'; \
+     $program 2>'$work/log'; echo \$? >'$work/status'; \
    tmux wait-for -S $channel-ended"
 
 await "\[Palewick\] *$" "no status item at the right of the menu bar"

@@ -3,9 +3,8 @@
 # without a scenario, and works its settings as a person would: the status menu opened with F9,
 # "Settings…" chosen with its key (Alt-,), a site typed into the settings' add box and Return, the
 # site's row in the sidebar, the rule written to the data folder; then Command-Q (Alt-q), through
-# the main menu of the active application, ending the program with status 0. Waits on the channel
-# the program signals each time it has drawn, never for a fixed time. Exits 77 (skipped) without
-# tmux.
+# the main menu of the active application, ending the program with status 0. Waits by looking at
+# the screen, never for a fixed time. Exits 77 (skipped) without tmux.
 set -u
 program="$1"
 . "$(dirname "$0")/tmux-session.sh"
@@ -13,14 +12,14 @@ program="$1"
 mkdir -p "$work/data"
 start_session 160 50 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
-     PALEWICK_TMUX_CHANNEL=$channel $program 2>'$work/log'; echo \$? >'$work/status'; \
+     $program 2>'$work/log'; echo \$? >'$work/status'; \
    tmux wait-for -S $channel-ended"
 
 await "\[Palewick\] *$" "no status item at the right of the menu bar"
 tm send-keys -t "$session" F9
 await "Settings…" "F9 did not open the status menu"
 tm send-keys -t "$session" M-,
-await "Type a site" "Alt-, did not open the settings with their add box"
+await "like youtube\.com\]" "Alt-, did not open the settings with their add box"
 echo "$screen" | grep -q "Quit Palewick" && fail "the status menu still shows"
 # The active application's main menu in the menu bar.
 echo "$screen" | head -1 | grep -q "Palewick  Edit" || fail "no main menu in the menu bar"
@@ -31,10 +30,10 @@ tm send-keys -t "$session" -l "example.org"
 await "\[example\.org +\] \[ Add \]" "the add box did not take the typing"
 tm send-keys -t "$session" Enter
 await "│ example\.org +│" "the added site has no row in the sidebar"
-tries=0
+deadline=$(( $(date +%s) + 15 ))
 until grep -q '"example.org"' "$work/data/rules.json" 2>/dev/null; do
-  tries=$((tries + 1)); [ $tries -gt 10 ] && { screen=$(tm capture-pane -p -t "$session"); fail "the site was not written to rules.json"; }
-  timeout 1 tmux -L "$socket" wait-for "$channel" 2>/dev/null
+  [ "$(date +%s)" -gt "$deadline" ] && { screen=$(tm capture-pane -p -t "$session"); fail "the site was not written to rules.json"; }
+  sleep 0.1
 done
 screen=$(tm capture-pane -p -t "$session")
 

@@ -1,13 +1,13 @@
 # Sourced by the tmux tests: a detached tmux session on a server of its own, a fresh work folder
-# ($work, removed at the end), and the means to wait on the screen. The program under test
-# signals $channel each time it has drawn and nothing more is due (PALEWICK_TMUX_CHANNEL), so a
-# wait looks again at each drawing instead of sleeping for a fixed time. Exits 77 (skipped)
-# without tmux.
+# ($work, removed at the end), and the means to wait on the screen: a wait captures the screen
+# again and again until it shows what is expected or the deadline passes, never for a fixed
+# time. $channel is the tests' own for the session's shell to tell that the program has ended.
+# Exits 77 (skipped) without tmux.
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/palewick-tmux.XXXXXX")"
 session="palewick-$$"
-channel="palewick-drawn-$$"
+channel="palewick-ended-$$"
 socket="palewick-test-$$"
 screen=""
 tm() { tmux -L "$socket" "$@"; }
@@ -21,16 +21,24 @@ start_session() {
   tm -f /dev/null new-session -d -s "$session" -x "$1" -y "$2" "$3" \
     || { echo "tmux could not start"; rm -rf "$work"; exit 77; }
 }
-# Waits until the screen shows what `grep -E` finds for $1, looking again each time the program
-# has drawn (or after a second without a drawing); fails with $2 after $3 seconds (15 by
-# default).
+# Waits until the screen shows what `grep -E` finds for $1, capturing it again every tenth of a
+# second; fails with $2 once $3 seconds (15 by default) have passed without it.
 await() {
-  tries=0
+  deadline=$(( $(date +%s) + ${3:-15} ))
   while :; do
     screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
     echo "$screen" | grep -Eq -- "$1" && return 0
-    tries=$((tries + 1))
-    [ $tries -gt "${3:-15}" ] && fail "$2"
-    timeout 1 tmux -L "$socket" wait-for "$channel" 2>/dev/null
+    [ "$(date +%s)" -gt "$deadline" ] && fail "$2"
+    sleep 0.1
+  done
+}
+# Waits until the screen no longer shows what `grep -E` finds for $1; as await.
+await_gone() {
+  deadline=$(( $(date +%s) + ${3:-15} ))
+  while :; do
+    screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
+    echo "$screen" | grep -Eq -- "$1" || return 0
+    [ "$(date +%s)" -gt "$deadline" ] && fail "$2"
+    sleep 0.1
   done
 }

@@ -112,13 +112,19 @@ Scenario Scenario::parse(std::string_view text, const std::filesystem::path& fil
                           std::move(arguments), line.endColumn, aliases);
     ScenarioAction action = command->parser(reader);
     reader.end();
-    scenario.steps_.push_back({line.line, std::move(line.text), std::move(action)});
+    std::string name;
+    for (const auto& word : command->words) name += (name.empty() ? "" : " ") + word;
+    scenario.steps_.push_back(
+        {line.line, std::move(line.text), std::move(name), std::move(action)});
   }
   return scenario;
 }
 
-bool Scenario::run(ScenarioRun& run) const {
-  for (const auto& step : steps_) {
+bool Scenario::run(ScenarioRun& run, const StepHook& beforeStep) const {
+  for (std::size_t index = 0; index <= steps_.size(); ++index) {
+    if (beforeStep && !beforeStep(index)) return true;
+    if (index == steps_.size()) break;
+    const auto& step = steps_[index];
     run.at(file_.string(), step.line, step.text);
     try {
       step.action(run);
@@ -130,6 +136,13 @@ bool Scenario::run(ScenarioRun& run) const {
     }
   }
   return true;
+}
+
+bool Scenario::has(std::string_view name, std::size_t from) const {
+  for (std::size_t index = from; index < steps_.size(); ++index) {
+    if (steps_[index].command == name) return true;
+  }
+  return false;
 }
 
 }  // namespace palewick

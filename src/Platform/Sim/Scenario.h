@@ -7,7 +7,9 @@
 // out the commands in order; between commands the main thread is idle, so what is due runs
 // after each one. Single thread.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +24,24 @@ class Scenario {
   static Scenario parse(std::string_view text, const std::filesystem::path& file,
                         const ScenarioCommands& commands);
 
-  // Runs every command. False when a command could not be carried out (reported, and the rest
-  // skipped); failed checks are counted in `run` and do not stop it.
-  bool run(ScenarioRun& run) const;
+  // Called before the step at `next` runs, and once more with the number of steps after the
+  // last; false stops the run there.
+  using StepHook = std::function<bool(std::size_t next)>;
+
+  // Runs every command, each followed by the main thread's idle time. False when a command could
+  // not be carried out (reported, and the rest skipped); failed checks are counted in `run` and
+  // do not stop it, and neither does a stop that `beforeStep` asks for.
+  bool run(ScenarioRun& run, const StepHook& beforeStep = {}) const;
 
   struct Step {
     int line;
-    std::string text;  // the command as written
+    std::string text;     // the command as written
+    std::string command;  // the command's name ("palewick start")
     ScenarioAction action;
   };
   const std::vector<Step>& steps() const { return steps_; }
+  // Whether a step from `from` on is the command named `name`.
+  bool has(std::string_view name, std::size_t from = 0) const;
 
  private:
   std::filesystem::path file_;

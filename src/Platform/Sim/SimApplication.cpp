@@ -5,6 +5,7 @@
 
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
+#include "Platform/UI/KeyDispatch.h"
 
 namespace palewick {
 
@@ -285,6 +286,38 @@ bool SimApplication::performMenuKey(const ui::KeyAction& key) {
       break;
   }
   return true;
+}
+
+bool SimApplication::performKey(const ui::KeyAction& key) {
+  using Verb = ui::KeyAction::Verb;
+  if (menus_.isOpen()) {
+    onMainThread([&] { performMenuKey(key); });
+    return true;
+  }
+  if (key.verb == Verb::openStatusMenu) {
+    bool opened = false;
+    onMainThread([&] { opened = openStatusMenu(); });
+    return opened;
+  }
+  if (key.verb == Verb::openMenuBar) {
+    bool opened = false;
+    if (mainMenu_ && isActive()) {
+      onMainThread([&] {
+        for (std::size_t i = 0; !opened && i < mainMenu_->items().size(); ++i) {
+          opened = openMainMenu(i);
+        }
+      });
+    }
+    return opened;
+  }
+  if (auto* window = dynamic_cast<SimWindow*>(keyWindow())) {
+    window->contentView().layout(window->contentSize());
+    if (ui::KeyDispatch::perform(window->contentView(), window->contentSize(), key)) return true;
+  }
+  if (key.verb != Verb::command) return false;
+  bool taken = false;
+  onMainThread([&] { taken = performKeyEquivalent(key.text); });
+  return taken;
 }
 
 bool SimApplication::performKeyEquivalent(std::string_view key) {

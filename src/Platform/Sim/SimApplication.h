@@ -94,6 +94,13 @@ class SimApplication final : public ui::Application {
   // leave open the next or previous menu of the bar. False when no menu is open: the key goes to
   // the key window, and a Command key it does not take to performKeyEquivalent.
   bool performMenuKey(const ui::KeyAction& key);
+  // A key the person presses while the application is in front, however it reaches the
+  // application (the terminal, a test): to the open menu, which takes every key; the status menu
+  // key clicks the status item and the menu bar key opens the main menu's first menu (while the
+  // application is active); else to the key window (KeyDispatch), and a Command key it does not
+  // take to performKeyEquivalent. Menus are worked on the copy's main thread. False when nothing
+  // took the key.
+  bool performKey(const ui::KeyAction& key);
 
   // Runs `work` as a task of the copy's main thread, as the system runs what a person does
   // to the copy's menus, and settles the desktop; what it throws is thrown here. A copy whose

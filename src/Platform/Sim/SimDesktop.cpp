@@ -102,7 +102,7 @@ std::shared_ptr<SimProcess> SimDesktop::launch(Launch launch) {
   if (!description.bundleURL && installed) description.bundleURL = installed->location;
   if (launch.withoutName) description.localizedName.reset();
   if (launch.withoutLocation) description.bundleURL.reset();
-  description.processIdentifier = launch.pid ? *launch.pid : workspace_.unusedPid();
+  description.processIdentifier = launch.pid ? *launch.pid : workspace_.newPid();
   if (launch.launchedSecondsAgo)
     description.launchDate = clocks_.now() - *launch.launchedSecondsAgo;
   description.activationPolicy = launch.policy;

@@ -96,7 +96,7 @@ class SimDesktop {
     std::optional<std::string> bundleIdentifier;
     std::optional<std::string> name;                 // default: the installed name
     std::optional<std::filesystem::path> bundleURL;  // default: the installed location
-    std::optional<std::int32_t> pid;                 // default: the lowest free from 501
+    std::optional<std::int32_t> pid;                 // default: a new one, from 501 up
     std::optional<double> launchedSecondsAgo = 0;    // absent: no launch date
     ActivationPolicy policy = ActivationPolicy::regular;
     bool withoutName = false;      // no name, not even the installed one

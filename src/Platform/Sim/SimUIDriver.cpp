@@ -166,22 +166,7 @@ void SimUIDriver::click(std::string_view title) {
 }
 
 bool SimUIDriver::pressKey(const ui::KeyAction& key) {
-  if (application_.menus().isOpen()) {
-    act([&] { application_.onMainThread([&] { application_.performMenuKey(key); }); });
-    return true;
-  }
-  return act([&] {
-    if (auto* key_window = dynamic_cast<SimWindow*>(application_.keyWindow())) {
-      key_window->contentView().layout(key_window->contentSize());
-      if (ui::KeyDispatch::perform(key_window->contentView(), key_window->contentSize(), key)) {
-        return true;
-      }
-    }
-    if (key.verb != ui::KeyAction::Verb::command) return false;
-    bool taken = false;
-    application_.onMainThread([&] { taken = application_.performKeyEquivalent(key.text); });
-    return taken;
-  });
+  return act([&] { return application_.performKey(key); });
 }
 
 bool SimUIDriver::openStatusMenu() {

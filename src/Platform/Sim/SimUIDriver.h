@@ -67,7 +67,8 @@ class SimUIDriver {
   // A click on the window: the application becomes active and the window key and front.
   void click(std::string_view window);
 
-  // Keys to the key window, as the terminal reads them; false for a key nothing handled.
+  // Keys as the terminal reads them, routed as the terminal routes them
+  // (SimApplication::performKey); false for a key nothing handled.
   bool pressKey(const ui::KeyAction& key);
   void pressKeys(std::span<const ui::KeyAction> keys);
 

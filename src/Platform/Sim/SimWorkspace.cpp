@@ -61,11 +61,10 @@ std::shared_ptr<SimProcess> SimWorkspace::process(std::int32_t pid) const {
   return terminated;
 }
 
-std::int32_t SimWorkspace::unusedPid() const {
-  // Also passes over the pids of quit apps still listed.
-  std::int32_t pid = 501;
-  while (process(pid)) ++pid;
-  return pid;
+std::int32_t SimWorkspace::newPid() {
+  // Also passes over pids a scenario named and the pids of quit apps still listed.
+  while (process(nextPid_)) ++nextPid_;
+  return nextPid_++;
 }
 
 void SimWorkspace::setFrontmost(std::shared_ptr<SimProcess> process) {

@@ -52,8 +52,9 @@ class SimWorkspace final : public Workspace {
   // A process by pid among the listed ones: the live one, else a terminated one still listed;
   // null when none.
   std::shared_ptr<SimProcess> process(std::int32_t pid) const;
-  // A pid no listed process has, from 501 up.
-  std::int32_t unusedPid() const;
+  // A pid never given before that no listed process has, from 501 up: as on the real system, a
+  // process started again gets a new pid, so nothing may take it for its predecessor.
+  std::int32_t newPid();
 
   void setFrontmost(std::shared_ptr<SimProcess> process);
   // The application that becomes frontmost when `leaving` stops being so; null when none.
@@ -67,6 +68,7 @@ class SimWorkspace final : public Workspace {
   std::shared_ptr<SimProcess> frontmost_;
   std::vector<std::weak_ptr<SimProcess>> activations_;  // most recent last
   std::vector<std::string> opened_;
+  std::int32_t nextPid_ = 501;
   mutable std::int64_t applicationLookups_ = 0;
   mutable std::int64_t iconLookups_ = 0;
 };

@@ -64,6 +64,19 @@ ViewEnvironment environmentOf(const View& view, const ViewEnvironment& parent) {
   return e;
 }
 
+std::vector<std::vector<TextLine>> radioChoiceLines(const View& view,
+                                                    const ViewEnvironment& environment,
+                                                    int widthCells) {
+  const ControlParts parts = controlParts(view, environment);
+  const int labelWidth = parts.label.empty() ? 0 : UnicodeText::width(parts.label) + 1;
+  const int room = std::max(1, widthCells - labelWidth - 4);
+  std::vector<std::vector<TextLine>> out;
+  for (const auto& choice : view.choices) {
+    out.push_back(UnicodeText::lines(choice, room, std::nullopt, TruncationMode::tail));
+  }
+  return out;
+}
+
 std::string controlValueText(const View& view) {
   switch (view.kind) {
     case View::Kind::picker: {
@@ -254,24 +267,38 @@ std::vector<Size> Layout::stackSizes(const View& stack, const ViewEnvironment& o
     for (size_t i : shown) sizes[i] = measure(stack.children[i], childEnv, proposal(std::nullopt));
     return sizes;
   }
-  std::vector<std::pair<double, size_t>> order;
+  // The platform's way: the children that can grow without end (spacers, frames without a
+  // maximum) wait until the others have taken what they need, those from the least to the most
+  // flexible, each offered an even share of what is left less what the waiting ones need at
+  // least; then the waiting ones share the rest in their order.
+  std::vector<std::pair<double, size_t>> order, growing;
+  double reserved = 0;
   for (size_t i : shown) {
     const View& child = stack.children[i];
     const double least = length(measure(child, childEnv, proposal(0.0)));
     const double most = length(measure(child, childEnv, proposal(infinity)));
-    order.emplace_back(most - least, i);
+    if (std::isfinite(most)) {
+      order.emplace_back(most - least, i);
+    } else {
+      growing.emplace_back(least, i);
+      reserved += least;
+    }
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   double remaining = *along - spacing * static_cast<double>(shown.empty() ? 0 : shown.size() - 1);
-  size_t left = order.size();
-  for (const auto& [flex, i] : order) {
-    double share = std::max(0.0, remaining / static_cast<double>(left));
-    share = vertical ? std::floor(share / H) * H : std::floor(share / W) * W;
-    sizes[i] = measure(stack.children[i], childEnv, proposal(share));
-    remaining -= length(sizes[i]);
-    --left;
-  }
+  auto offer = [&](const std::vector<std::pair<double, size_t>>& children, double held) {
+    size_t left = children.size();
+    for (const auto& [flex, i] : children) {
+      double share = std::max(0.0, (remaining - held) / static_cast<double>(left));
+      share = vertical ? std::floor(share / H) * H : std::floor(share / W) * W;
+      sizes[i] = measure(stack.children[i], childEnv, proposal(share));
+      remaining -= length(sizes[i]);
+      --left;
+    }
+  };
+  offer(order, reserved);
+  offer(growing, 0);
   return sizes;
 }
 
@@ -399,6 +426,14 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
   const bool greedy = view.kind == View::Kind::textField || (parts.spreads && e.formRow);
   if (p.width && std::isfinite(*p.width)) {
     width = greedy ? std::max(*p.width, 0.0) : std::min(width, std::floor(*p.width / W) * W);
+  }
+  if (view.kind == View::Kind::picker && view.pickerStyleValue == PickerStyle::radioGroup) {
+    // Each choice wraps beside its button rather than being cut.
+    int rows = 0;
+    for (const auto& choice : radioChoiceLines(view, e, cellsFor(width))) {
+      rows += static_cast<int>(choice.size());
+    }
+    return {width, std::max(1, rows) * H};
   }
   return {width, parts.rows * H};
 }

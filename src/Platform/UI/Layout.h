@@ -127,6 +127,10 @@ struct ControlParts {
   bool spreads = false;  // label at the leading edge, control at the trailing one
 };
 ControlParts controlParts(const View& view, const ViewEnvironment& environment);
+// A radio group's choices as laid beside their buttons in a control `widthCells` wide.
+std::vector<std::vector<TextLine>> radioChoiceLines(const View& view,
+                                                    const ViewEnvironment& environment,
+                                                    int widthCells);
 // The text a control shows as its value (a picker's choice, a date, ...).
 std::string controlValueText(const View& view);
 

@@ -128,11 +128,31 @@ struct Painter {
         grid.write(std::max(fx + 1, x1 - 1), y, "]", a, clip);
         const std::string value = v.textValue.get();
         const bool focused = a.focused;
-        if (value.empty() && !focused) {
+        if (value.empty()) {
+          // The prompt shows while the field is empty, focused or not, the insertion point on
+          // its first cell.
           CellAttributes pa = a;
           pa.foreground = ForegroundStyle::secondary;
-          grid.write(fx + 1, y, UnicodeText::fitted(v.detail, room, TruncationMode::tail).graphemes,
-                     pa, CellClip{fx + 1, clip.y0, std::min(clip.x1, fx + 1 + room), clip.y1});
+          pa.focused = false;
+          const CellClip inner{fx + 1, clip.y0, std::min(clip.x1, fx + 1 + room), clip.y1};
+          if (focused) {
+            // The field being edited, as once something is typed.
+            CellAttributes ea = a;
+            ea.focused = false;
+            ea.underline = true;
+            grid.paint(fx + 1, fx + 1 + room, y, ea, inner);
+            pa.underline = true;
+          }
+          grid.write(fx + 1, y,
+                     UnicodeText::fitted(v.detail, room, node.environment.truncation).graphemes, pa,
+                     inner);
+          if (focused && inner.contains(fx + 1, y) && fx + 1 < grid.columns() && y >= 0 &&
+              y < grid.rows()) {
+            CellAttributes ca = grid.at(fx + 1, y).attributes;
+            ca.reverse = true;
+            ca.focused = true;
+            grid.paint(fx + 1, fx + 2, y, ca, inner);
+          }
           return;
         }
         auto gs = UnicodeText::singleLine(value);
@@ -172,16 +192,14 @@ struct Painter {
             grid.write(x0, y, parts.label, la, clip);
             cx = x0 + UnicodeText::width(parts.label) + 1;
           }
-          for (size_t i = 0; i < v.choices.size(); ++i) {
+          const auto choices = radioChoiceLines(v, node.environment, x1 - x0);
+          int ry = y;
+          for (size_t i = 0; i < choices.size(); ++i) {
             const bool on = static_cast<std::int64_t>(i) == chosen;
-            const int ry = y + static_cast<int>(i);
-            int x = grid.write(cx, ry, on ? "(•) " : "( ) ", a, clip);
+            const int x = grid.write(cx, ry, on ? "(•) " : "( ) ", a, clip);
             CellAttributes ca = a;
             ca.focused = a.focused && on;
-            grid.write(x, ry,
-                       UnicodeText::fitted(v.choices[i], std::max(0, x1 - x), TruncationMode::tail)
-                           .graphemes,
-                       ca, clip);
+            for (const auto& line : choices[i]) grid.write(x, ry++, line.graphemes, ca, clip);
           }
           return;
         }

@@ -246,7 +246,8 @@ TextLine UnicodeText::fitted(std::vector<Grapheme> gs, int width, TruncationMode
     line.width += 1;
     return line;
   }
-  int headRoom = (room + 1) / 2;
+  // The middle keeps the larger half at the head; the head keeps only the end.
+  int headRoom = truncation == TruncationMode::middle ? (room + 1) / 2 : 0;
   size_t headEnd = 0;
   int headUsed = 0;
   while (headEnd < gs.size() && headUsed + gs[headEnd].width <= headRoom) {

@@ -20,7 +20,7 @@
 
 namespace palewick::ui {
 
-enum class TruncationMode { tail, middle };
+enum class TruncationMode { tail, middle, head };
 
 struct Grapheme {
   std::string text;  // UTF-8, never a control character
@@ -49,7 +49,8 @@ class UnicodeText {
 
   // `text` laid out at most `width` cells wide (none: no wrapping) in at most `lineLimit` lines
   // (none: as many as needed). A text that needs more lines keeps `lineLimit` lines, the last
-  // ending in "…" (tail) or with "…" in its middle, holding the rest of the text in that line.
+  // ending in "…" (tail), with "…" in its middle or at its start (head), holding the rest of the
+  // text in that line.
   static std::vector<TextLine> lines(std::string_view text, std::optional<int> width,
                                      std::optional<int> lineLimit, TruncationMode truncation);
 

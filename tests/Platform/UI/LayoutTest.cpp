@@ -72,6 +72,19 @@ const Case cases[] = {
        return hstack(VerticalAlignment::center, 0, {text("A"), spacer(), text("B")});
      },
      10, 1, "A        B\n"},
+    {"flexible space gives way before a control's title",
+     [] {
+       return hstack(VerticalAlignment::center, std::nullopt,
+                     {text("Not allowed"), spacer(), button("Open System Settings", {})});
+     },
+     38, 1, "Not allowed   [ Open System Settings ]\n"},
+    {"a radio choice wraps beside its button",
+     [] {
+       return picker("Stay", Binding<std::int64_t>::constant(1), {"Short", "A longer choice here"})
+           .pickerStyle(PickerStyle::radioGroup)
+           .labelsHidden();
+     },
+     14, 4, "( ) Short\n(•) A longer\n    choice\n    here\n"},
     {"stack spacing in rows",
      [] {
        return vstack(HorizontalAlignment::leading, 16, {text("A"), text("B")});

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/Sim/SimCompositor.h"
-#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/Sim/Terminal/TerminalScreen.h"
 
 namespace palewick {
 

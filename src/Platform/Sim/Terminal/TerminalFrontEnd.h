@@ -4,26 +4,18 @@
 // Each draw hands ncurses only the cells that changed since the last one (ncurses then writes
 // its own minimal update; the screen is never cleared), in colors where the terminal has them.
 // Keys are read through ncurses, joined and mapped by KeyMap, and carried out on a system prompt
-// showing, the running modal, the open menu, a command registered with `addCommand`, the key
-// window (KeyDispatch) or the application's main menu (Command is typed as Alt; the help line
-// lists the keys). F9 opens the status menu, F10 the first menu of the menu bar while the
-// application is active and has a main menu (else the `setMenuBarAction` hook). Modal alerts and
-// open panels of the application are run here while the front end lives.
+// showing (SystemPrompts), the running modal, a command registered with `addCommand` (while no
+// menu is open), or the application (SimApplication::performKey: the open menu, F9 the status
+// menu, F10 the main menu, the key window, the main menu's key equivalents; Command is typed as
+// Alt; the help line lists the keys); F10 without a main menu runs the `setMenuBarAction` hook.
+// Modal alerts and open panels of the application are run here while the front end lives.
 //
-// Time: the world's awake time follows the real clock `pace()` times as fast (1: real time; F7
-// halves it, F8 doubles it). `run` turns the desktop's run loop in step with it and sleeps in
-// ncurses while nothing is due and no key comes. With `paceAdvances`, every other move of the
-// world's clocks (a scenario's `advance`) waits for the real clock as well, drawing and carrying
-// out the person's keys meanwhile: a key stops the move at the moment it came, so what it does
-// runs then, before the rest. Keys that come while a task of the main thread blocks (a hung
-// browser) wait until it is free. After a modal, time goes on from where it stood.
-//
-// The system's prompts are shown as modals on top that do not hold up the main thread, one at a
-// time: the automation prompt of each browser the simulated scripting asks about ("Allow" or
-// "Don't Allow", answered to SimBrowsers; it goes when a scenario answers it first), and the
-// accessibility prompt each time the application asks to be trusted while it is not ("Allow",
-// standing in for the person turning the switch on in the system's settings: trust is granted;
-// or "Deny"). Main thread.
+// Time: the world follows the real clock through the front end's RealTimePacer (F7 halves its
+// pace, F8 doubles it), with the front end as the person it waits with: while the world waits
+// the front end draws and reads keys. `run` turns the desktop's run loop in step with the real
+// clock and sleeps in ncurses while nothing is due and no key comes. Keys that come while a
+// task of the main thread blocks (a hung browser) wait until it is free. After a modal, time
+// goes on from where it stood. Main thread.
 
 #include <cstdio>
 #include <functional>
@@ -33,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
-#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/Sim/Terminal/SystemPrompts.h"
+#include "Platform/Sim/Terminal/TerminalModal.h"
+#include "Platform/Sim/Terminal/TerminalScreen.h"
 #include "Platform/UI/KeyMap.h"
 
 namespace palewick {
@@ -62,20 +57,14 @@ class TerminalFrontEnd {
   void setApplication(SimApplication* application);
   SimApplication* application() const { return application_; }
 
-  // A command typed as Alt-`key`; listed on the help line. It goes before the key window and the
-  // main menu.
+  // A command typed as Alt-`key`; listed on the help line. It goes before the application.
   void addCommand(std::string key, std::string title, std::function<void()> action);
   // F10 without a main menu to open.
   void setMenuBarAction(std::function<void()> action) { openMenuBar_ = std::move(action); }
-  // Called after each draw before the front end waits (e.g. to tell a test harness).
-  void setIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
 
-  // How many times as fast as real time the world's time passes.
-  void setPace(double factor);
-  double pace() const { return pace_; }
-  // Holds every move of the world's clocks to the real clock (see above) while the front end
-  // lives, or stops doing so.
-  void paceAdvances(bool on);
+  // The world's pace; holding the world's clocks to it makes every scenario's move wait with the
+  // person.
+  RealTimePacer& pacer() { return pacer_; }
 
   // Composes the screen and hands ncurses the cells that changed; returns how many.
   std::size_t draw();
@@ -83,6 +72,9 @@ class TerminalFrontEnd {
   std::size_t repaint();
   // Carries out one key; false when nothing took it.
   bool handle(const ui::KeyAction& key);
+  // Carries out the keys the person has typed so far, without waiting for more, and draws what
+  // they did: between two steps of a scenario, so that the person goes first.
+  void takeKeys();
   // Until the application terminates, `stop()` or the end of the terminal's input (a modal
   // then ends as cancelled; Control-C ends it too); the world's time follows the real clock.
   void run();
@@ -92,37 +84,28 @@ class TerminalFrontEnd {
   bool inputEnded() const { return inputEnded_; }
 
   // The system prompts waiting for the person, the one showing first.
-  struct Prompt {
-    enum class Kind { automation, accessibility };
-    Kind kind;
-    std::string bundleID;  // automation: the browser's
-  };
-  std::vector<Prompt> prompts() const;
+  std::vector<SystemPrompts::Prompt> prompts() const { return prompts_.list(); }
 
  private:
   struct Curses;
-  struct RunningModal;
-  struct ShownPrompt;
+  class Waiting;
   std::vector<ui::KeyPress> readKeys(int timeoutMilliseconds);
-  void turn(std::optional<int> limitMilliseconds);
-  void settle();
-  double paced(double awake);
+  void turn();
+  bool mainThreadFree() const;
   void handlePending();
-  void anchor();
-  double realFor(double awake) const;
-  double awakeFor(double real) const;
   void writeCell(int x, int y, const TerminalScreen::Frame& frame);
   std::string helpLine() const;
+  std::string askingName() const;
   ui::ModalResponse runModal(const ui::Alert* alert, ui::OpenPanel* panel);
-  void updatePrompts();
-  void answerPrompt(bool allow);
   void updateMenuBar();
-  bool takeMenuKey(const ui::KeyAction& key);
 
   SimDesktop& desktop_;
   SimApplication* application_;
   TerminalScreen screen_;
   std::unique_ptr<Curses> curses_;
+  RealTimePacer pacer_;
+  std::unique_ptr<Waiting> waiting_;
+  SystemPrompts prompts_;
   std::optional<TerminalScreen::Frame> shown_;
   struct Command {
     std::string title;
@@ -131,21 +114,13 @@ class TerminalFrontEnd {
   std::map<std::string, Command> commands_;
   std::vector<std::string> commandOrder_;
   std::function<void()> openMenuBar_;
-  std::function<void()> idle_;
-  RunningModal* modal_ = nullptr;
-  std::vector<std::unique_ptr<ShownPrompt>> prompts_;
+  TerminalModal* modal_ = nullptr;
   std::optional<std::vector<std::string>> hostMenus_;
-  int accessibilityPromptsSeen_ = 0;
   int emptyReads_ = 0;
   std::vector<ui::KeyPress> pending_;
   bool stopped_ = false;
   bool inputEnded_ = false;
   bool personQuit_ = false;
-  bool pacing_ = false;
-  bool pacesAdvances_ = false;
-  double pace_ = 1;
-  double realAnchor_ = 0;
-  double awakeAnchor_ = 0;
 };
 
 }  // namespace palewick

@@ -1,4 +1,4 @@
-#include "Platform/Terminal/TerminalScreen.h"
+#include "Platform/Sim/Terminal/TerminalScreen.h"
 
 #include <algorithm>
 #include <cmath>
