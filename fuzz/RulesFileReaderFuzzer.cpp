@@ -10,7 +10,7 @@
 #include "PalewickCore/RuleStoreError.h"
 #include "Platform/Json.h"
 #include "Platform/Sim/MemoryFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/RecordingLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   palewick::MemoryFileSystem files;

@@ -5,7 +5,10 @@
 #include <optional>
 #include <sstream>
 
+#include "Application/DiskDefaults.h"
 #include "Application/DiskPlatform.h"
+#include "Platform/Calendar.h"
+#include "Platform/Clock.h"
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/Scenario.h"
 #include "Platform/Sim/ScenarioProgram.h"
@@ -67,7 +70,7 @@ const std::string mainCopy(PalewickCopies::firstName);
 
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
                           std::istream& input, std::ostream& out, std::ostream& errors,
-                          const ProgramTerminal* terminal) {
+                          const ProgramTerminal* terminal, const Clock* clock) {
   const auto options = readArguments(arguments);
   if (!options) {
     errors << usage;
@@ -112,6 +115,15 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   std::ostream& lines = terminal && terminal->errorsToTerminal ? heldErrors : errors;
 
   SimDesktop desktop;
+  // The world is this machine's, today, unless the scenario begins it elsewhen.
+  if (scenario->steps().empty() || scenario->steps().front().command != "start") {
+    const SystemClock systemClock;
+    const Calendar calendar = Calendar::current(host);
+    desktop.start((clock ? *clock : systemClock).now(), 0, calendar.timeZoneId());
+    desktop.clocks().setLocale(calendar.localeId());
+  }
+  // The application's defaults and login item outlast the run, on disk.
+  const DiskDefaults defaults(host, desktop.shell());
   std::optional<TerminalFrontEnd> front;
   std::optional<SimCompositor> compositor;
   std::optional<CompositorPicture> picture;
@@ -154,12 +166,21 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
           platform->fill(client);
           return platform;
         });
-    // Nobody is there to answer an alert: its two texts are written out and its default
-    // button taken.
-    copies.setModalRunner([&errors](const PalewickCopies::Copy& copy, const ui::Alert* alert,
-                                    ui::OpenPanel*) -> ui::ModalResponse {
-      if (!alert) return ui::ModalResponses::cancel;
+    // An alert of a copy the terminal does not show (a copy refused at start-up) is the
+    // person's to dismiss there, and its two texts stay on the screen once it has closed, so
+    // that the person learns why the program ended. Without a terminal nobody is there to
+    // answer it: its texts are written out and its default button taken.
+    copies.setModalRunner([&](const PalewickCopies::Copy& copy, const ui::Alert* alert,
+                              ui::OpenPanel* panel) -> ui::ModalResponse {
       const std::string tag = copy.name == mainCopy ? "" : "[" + copy.name + "] ";
+      if (front) {
+        const auto response = front->runModal(alert, panel);
+        if (alert) {
+          heldOut << tag << alert->messageText << "\n" << tag << alert->informativeText << "\n";
+        }
+        return response;
+      }
+      if (!alert) return ui::ModalResponses::cancel;
       errors << tag << alert->messageText << "\n" << tag << alert->informativeText << std::endl;
       return ui::ModalResponses::alertFirstButtonReturn;
     });

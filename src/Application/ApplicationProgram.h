@@ -8,12 +8,14 @@
 //
 // The scenario is parsed whole before anything runs (a mistake: status 2). The application
 // starts at the scenario's `palewick start [data DIR]`; a scenario without one starts it after
-// its `start DATE TIME ZONE` line, if it begins with one, else before its first command. Time is
-// virtual and passes only in the scenario's commands, as fast as they run; with `--pace FACTOR`
-// it passes FACTOR times as fast as real time (1 is real time). The run ends when the scenario
-// ends, the application is quit (`palewick quit`) or killed (`palewick kill`), or the machine
-// powers off or restarts; an application still running at the end quits normally, which stops
-// its gray controller once.
+// its `start DATE TIME ZONE` line, if it begins with one, else before its first command. Without
+// that line the world begins now, at this machine's date, time and time zone (TZ, else the
+// system's), with the user's locale (LC_ALL, LC_TIME or LANG) and no uptime. Time is virtual and
+// passes only in the scenario's commands, as fast as they run; with `--pace FACTOR` it passes
+// FACTOR times as fast as real time (1 is real time). The run ends when the scenario ends, the
+// application is quit (`palewick quit`) or killed (`palewick kill`), or the machine powers off or
+// restarts; an application still running at the end quits normally, which stops its gray controller
+// once.
 //
 // The application's diagnostic lines go to `errors` as it writes them (those of a second copy,
 // `palewick copy2 start`, behind "[copy2] "); the scenario's failed checks to `out`. The data
@@ -21,7 +23,8 @@
 // application data folder, on disk, and so is the folder of earlier versions; the single-copy
 // lock there is this machine's, so two programs over one data folder exclude each other. The
 // other files of the scenario (`files put`, bundles) and the checks of files are the simulated
-// desktop's, in memory.
+// desktop's, in memory. The application's user defaults and its login item are kept on disk too
+// (DiskDefaults: PALEWICK_DEFAULTS_DIR, else the user's configuration folder).
 //
 // In a terminal (`terminal` given: standard input and output are one) the program shows the
 // application there through the terminal front end over the simulated desktop: the terminal's
@@ -36,9 +39,10 @@
 // terminal too, are written once the terminal's screen has closed.
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
-// folder (the alert's two texts are written), when there is no data folder at all (one line,
-// nothing created), when a check failed or a command could not run; 2 for wrong arguments or a
-// scenario that does not parse.
+// folder (the alert's two texts are written; in a terminal the person dismisses the alert on the
+// screen first, and the texts go to `out` once the screen has closed), when there is no data folder
+// at all (one line, nothing created), when a check failed or a command could not run; 2 for wrong
+// arguments or a scenario that does not parse.
 
 #include <cstdio>
 #include <iosfwd>
@@ -47,6 +51,7 @@
 
 namespace palewick {
 
+class Clock;
 class Environment;
 
 // The terminal the program runs in, when its standard input and output are one.
@@ -57,10 +62,11 @@ struct ProgramTerminal {
   const char* type = nullptr;    // the terminal's type; null: $TERM
 };
 
-// `host` is this process's environment (variables and home folder); `terminal`: the terminal
-// standard input and output are, if they are one.
+// `host` is this process's environment (variables, home folder, and through them the user's
+// time zone and locale); `terminal`: the terminal standard input and output are, if they are
+// one; `clock`: this machine's wall clock (null: the system's).
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
                           std::istream& input, std::ostream& out, std::ostream& errors,
-                          const ProgramTerminal* terminal = nullptr);
+                          const ProgramTerminal* terminal = nullptr, const Clock* clock = nullptr);
 
 }  // namespace palewick

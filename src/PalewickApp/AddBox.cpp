@@ -74,6 +74,7 @@ ui::View AddBox::body() const {
                           // stays in view.
                           textField(placeholder(), model.newHost.binding(), placeholder())
                               .truncationMode(TruncationMode::head)
+                              .prefersDefaultFocus()
                               .onSubmit([&model] { model.addTypedSite(); })
                               .id("newHost"),
                           button("Add", [&model] { model.addTypedSite(); })

@@ -77,17 +77,10 @@ class AppDelegate final : public ui::ApplicationDelegate,
   bool respondsTo(std::string_view action) const override;
   void perform(std::string_view action, ui::MenuItem* sender) override;
 
-  SetupWindow& setupWindow() { return *setupWindow_; }
-  AboutWindow& aboutWindow() { return *aboutWindow_; }
-  // Set by a start-up that ran; empty before, and for good after a refused start-up.
-  const std::shared_ptr<ui::StatusItem>& statusItem() const { return statusItem_; }
-  GrayController* controller() const { return controller_.get(); }
-  StatusMenu* statusMenu() const { return statusMenu_.get(); }
-  SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
-  // The data folder start-up chose; absent before start-up and when there is none.
-  const std::optional<std::filesystem::path>& dataFolder() const { return dataFolder_; }
-
  private:
+  // Tests reach the windows' owners and the controller through it.
+  friend class AppDelegateInspection;
+
   Launch startUp();
   void startUpdater();
   void installStatusItem();
@@ -104,6 +97,7 @@ class AppDelegate final : public ui::ApplicationDelegate,
   std::unique_ptr<GrayController> controller_;
   std::shared_ptr<StatusMenu> statusMenu_;
   std::unique_ptr<SettingsWindow> settingsWindow_;
+  // The data folder start-up chose; absent before start-up and when there is none.
   std::optional<std::filesystem::path> dataFolder_;
   std::optional<Launch> launch_;
 };

@@ -92,8 +92,15 @@ std::map<std::int32_t, AppMonitor::Listed> AppMonitor::running() {
 }
 
 std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in) {
-  std::vector<ProbedWindow> result;
   const auto listed = running();
+  if (listed.empty()) return {};
+  return windows(in, listed, Geometry::Screens::of(services_.windowServer));
+}
+
+std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in,
+                                              const std::map<std::int32_t, Listed>& listed,
+                                              const Geometry::Screens& screens) const {
+  std::vector<ProbedWindow> result;
   if (listed.empty()) return result;
   for (const StackedWindow& window : in) {
     const auto owner = listed.find(window.ownerPID);
@@ -102,10 +109,9 @@ std::vector<ProbedWindow> AppMonitor::windows(std::span<const StackedWindow> in)
     if (!isLargeEnough(window.bounds.width()) || !isLargeEnough(window.bounds.height())) continue;
     result.push_back(ProbedWindow{
         .key = WindowKey{.browser = owner->second.bundleID, .window = window.number},
-        .screenWindow =
-            ForeignWindow{.number = window.number,
-                          .frame = Geometry::cocoa(window.bounds, services_.windowServer),
-                          .isOnScreen = true},
+        .screenWindow = ForeignWindow{.number = window.number,
+                                      .frame = Geometry::cocoa(window.bounds, screens),
+                                      .isOnScreen = true},
         .host = owner->second.key,
     });
   }

@@ -17,6 +17,7 @@
 #include "PalewickApp/ProbedWindow.h"
 #include "PalewickApp/WebAppHosts.h"
 #include "PalewickCore/RuleSet.h"
+#include "PalewickOverlay/Geometry.h"
 #include "PalewickOverlay/StackedWindow.h"
 #include "Platform/Notifications.h"
 #include "Platform/PlatformServices.h"
@@ -66,6 +67,10 @@ class AppMonitor {
   // the stack's order: layer 0, not transparent, at least 50 by 50 points. Only the screens are
   // asked of the window server, to flip the frames.
   std::vector<ProbedWindow> windows(std::span<const StackedWindow> in);
+  // The same for a reading that found `listed` running and read the screens once.
+  std::vector<ProbedWindow> windows(std::span<const StackedWindow> in,
+                                    const std::map<std::int32_t, Listed>& listed,
+                                    const Geometry::Screens& screens) const;
 
   // The web-app answers so far; an entry goes when its app quits.
   const WebAppHosts& webApps() const { return webApps_; }

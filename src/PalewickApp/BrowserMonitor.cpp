@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "PalewickApp/AutomationProbing.h"
 #include "PalewickApp/BrowserCatalog.h"
 
 namespace palewick {
 
 BrowserMonitor::BrowserMonitor(PlatformServices& services)
     : services_(services),
-      ownProbing_(std::make_unique<AutomationProbing>(services)),
-      probing_(*ownProbing_) {}
-
-BrowserMonitor::BrowserMonitor(PlatformServices& services, BrowserProbing& probing)
-    : services_(services), probing_(probing) {}
+      probe_(services.appleEvents, services.environment, services.windowServer) {}
 
 BrowserMonitor::~BrowserMonitor() {
   tokens_.clear();
@@ -120,8 +115,9 @@ void BrowserMonitor::browserQuit(const Browser& browser) {
   }
 }
 
-BrowserMonitor::Status BrowserMonitor::status() const {
-  const auto browsers = running();
+BrowserMonitor::Status BrowserMonitor::status() const { return status(running()); }
+
+BrowserMonitor::Status BrowserMonitor::status(const Running& browsers) const {
   if (browsers.empty()) return Status::noBrowser();
   if (notAllowed_.empty()) return Status::running();
   const bool allRefused = std::ranges::all_of(browsers, [this](const RunningBrowser& entry) {
@@ -130,10 +126,11 @@ BrowserMonitor::Status BrowserMonitor::status() const {
   return allRefused ? Status::notAllowed(notAllowed_.front()) : Status::running();
 }
 
-std::vector<ProbedWindow> BrowserMonitor::windows() const {
+std::vector<ProbedWindow> BrowserMonitor::windows() const { return windows(running()); }
+
+std::vector<ProbedWindow> BrowserMonitor::windows(Running browsers) const {
   const RunningApp front = services_.workspace.frontmostApplication();
   const std::optional<std::string> frontID = front ? front->bundleIdentifier() : std::nullopt;
-  auto browsers = running();
   const auto rank = [&](const RunningBrowser& entry) {
     if (frontID && entry.browser.bundleID == *frontID) return 0;
     if (lastActive_ && entry.browser.bundleID == *lastActive_) return 1;
@@ -149,15 +146,18 @@ std::vector<ProbedWindow> BrowserMonitor::windows() const {
   return joined;
 }
 
-void BrowserMonitor::read() {
-  BrowserProbing::Pairings previous;
+void BrowserMonitor::read() { read(Geometry::Screens::of(services_.windowServer)); }
+
+BrowserMonitor::Running BrowserMonitor::read(const Geometry::Screens& screens) {
+  Running browsers = running();
+  BrowserProbe::Previous previous;
   for (const auto& [bundleID, reading] : readings_) {
     for (const auto& window : reading) {
       if (window.screenWindow) previous.emplace(window.key, window.screenWindow->number);
     }
   }
   std::vector<Browser> refusing;
-  for (const auto& [browser, app] : running()) {
+  for (const auto& [browser, app] : browsers) {
     const std::int32_t pid = app->processIdentifier();
     // An inactive observer starts once trust is granted. One made for an earlier process of a
     // browser started again within its quit check's second would hear nothing of the new one.
@@ -167,16 +167,19 @@ void BrowserMonitor::read() {
       found->second.observer->start(pid);
       found->second.pid = pid;
     }
-    if (probing_.isCoolingDown(*app)) continue;
+    if (probe_.isCoolingDown(*app)) continue;
     if (!allowed_.contains(pid)) {
-      if (probing_.permissionToAutomate(browser) != 0) {
+      // Never asks the user: asking belongs to the setup window.
+      if (services_.appleEvents.determinePermissionToAutomate(
+              browser.bundleID, AppleEvents::typeWildCard, AppleEvents::typeWildCard, false) !=
+          AppleEventError::noError) {
         readings_[browser.bundleID] = {};
         refusing.push_back(browser);
         continue;
       }
       allowed_.insert(pid);
     }
-    BrowserReading reading = probing_.read(browser, *app, previous);
+    BrowserReading reading = probe_.read(browser, *app, previous, screens);
     switch (reading.kind) {
       case BrowserReading::Kind::notAllowed:
         allowed_.erase(pid);
@@ -192,6 +195,7 @@ void BrowserMonitor::read() {
     }
   }
   notAllowed_ = std::move(refusing);
+  return browsers;
 }
 
 }  // namespace palewick

@@ -19,7 +19,7 @@
 
 #include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserAccessibility.h"
-#include "PalewickApp/BrowserProbing.h"
+#include "PalewickApp/BrowserProbe.h"
 #include "Platform/Date.h"
 #include "Platform/Notifications.h"
 #include "Platform/PlatformServices.h"
@@ -46,23 +46,35 @@ class BrowserMonitor {
   // The last running browser has quit; called after `sessionStart()` is cleared.
   std::function<void()> onSessionEnd;
 
-  // Probes through the services' Apple events and window server.
+  // Checks permissions and probes through the services' Apple events and window server; the
+  // services outlive the monitor.
   explicit BrowserMonitor(PlatformServices& services);
-  // Probes through `probing`, which outlives the monitor.
-  BrowserMonitor(PlatformServices& services, BrowserProbing& probing);
   BrowserMonitor(const BrowserMonitor&) = delete;
   BrowserMonitor& operator=(const BrowserMonitor&) = delete;
   ~BrowserMonitor();
 
   // Observes the workspace for the life of the monitor and starts the browsers already running.
   void start();
+  // A supported browser that runs, with its live instance.
+  struct RunningBrowser {
+    Browser browser;
+    RunningApp app;
+  };
+  using Running = std::vector<RunningBrowser>;
+
   // One probing pass over the running browsers.
   void read();
+  // The same, the frames flipped with the screens the caller's reading read; gives the running
+  // browsers it probed (catalog order), which that reading hands to status() and windows()
+  // instead of asking the workspace again. Nothing of it is kept past the reading.
+  Running read(const Geometry::Screens& screens);
 
   Status status() const;
+  Status status(const Running& running) const;
   // Every running browser's last reading, joined: the frontmost browser first, then the one
   // activated last, then catalog order.
   std::vector<ProbedWindow> windows() const;
+  std::vector<ProbedWindow> windows(Running running) const;
   // Absent while no browser runs.
   const std::optional<Date>& sessionStart() const { return sessionStart_; }
   // The browsers that refused automation in the last reading, in catalog order.
@@ -72,10 +84,6 @@ class BrowserMonitor {
   static constexpr double quitCheckDelay = 1.0;
 
  private:
-  struct RunningBrowser {
-    Browser browser;
-    RunningApp app;
-  };
   std::vector<RunningBrowser> running() const;
   std::optional<Browser> browser(const Notification& notification) const;
   void browserStarted(const Browser& browser);
@@ -84,8 +92,7 @@ class BrowserMonitor {
   void observe(std::string_view name, std::function<void(const Notification&)> handler);
 
   PlatformServices& services_;
-  std::unique_ptr<BrowserProbing> ownProbing_;
-  BrowserProbing& probing_;
+  BrowserProbe probe_;
   std::optional<Date> sessionStart_;
   std::vector<Browser> notAllowed_;
   std::map<std::string, std::vector<ProbedWindow>, std::less<>> readings_;

@@ -67,14 +67,13 @@ bool BrowserProbe::isCoolingDown(const RunningApplication& app) const {
   return found != coolingDownUntil_.end() && found->second > environment_.secondsSinceBoot();
 }
 
-std::optional<double> BrowserProbe::coolingDownUntil(std::int32_t pid) const {
-  const auto found = coolingDownUntil_.find(pid);
-  if (found == coolingDownUntil_.end()) return std::nullopt;
-  return found->second;
+BrowserReading BrowserProbe::read(const Browser& browser, const RunningApplication& app,
+                                  const Previous& previous) {
+  return read(browser, app, previous, Geometry::Screens::of(windowServer_));
 }
 
 BrowserReading BrowserProbe::read(const Browser& browser, const RunningApplication& app,
-                                  const Previous& previous) {
+                                  const Previous& previous, const Geometry::Screens& screens) {
   if (isCoolingDown(app)) return BrowserReading::noAnswer();
   AppleScript* const made = script(browser);
   if (made == nullptr) return BrowserReading::noAnswer();
@@ -84,14 +83,23 @@ BrowserReading BrowserProbe::read(const Browser& browser, const RunningApplicati
     coolingDownUntil_[app.processIdentifier()] = environment_.secondsSinceBoot() + coolDown;
     return BrowserReading::noAnswer();
   }
-  return BrowserReading::windows(
-      windows(browser.bundleID, app.processIdentifier(), run.result, previous, windowServer_));
+  return BrowserReading::windows(windows(browser.bundleID, app.processIdentifier(), run.result,
+                                         previous, windowServer_, screens));
 }
 
 std::vector<ProbedWindow> BrowserProbe::windows(std::string_view bundleID, std::int32_t pid,
                                                 const std::optional<EventDescriptor>& result,
                                                 const Previous& previous,
                                                 const WindowServer& windowServer) {
+  return windows(bundleID, pid, result, previous, windowServer,
+                 Geometry::Screens::of(windowServer));
+}
+
+std::vector<ProbedWindow> BrowserProbe::windows(std::string_view bundleID, std::int32_t pid,
+                                                const std::optional<EventDescriptor>& result,
+                                                const Previous& previous,
+                                                const WindowServer& windowServer,
+                                                const Geometry::Screens& screens) {
   std::vector<EventDescriptor> rows;
   const std::int64_t count = result ? result->numberOfItems() : 0;
   for (std::int64_t i = 1; i <= count; ++i) {
@@ -109,11 +117,11 @@ std::vector<ProbedWindow> BrowserProbe::windows(std::string_view bundleID, std::
     const double top = int32Item(row, 3);
     const double right = int32Item(row, 4);
     const double bottom = int32Item(row, 5);
-    frames.push_back(Geometry::cocoa(Rect(left, top, right - left, bottom - top), windowServer));
+    frames.push_back(Geometry::cocoa(Rect(left, top, right - left, bottom - top), screens));
     keys.push_back(WindowKey{.browser = std::string(bundleID), .window = int32Item(row, 1)});
   }
 
-  const std::vector<ForeignWindow> among = WindowList::windows(pid, windowServer);
+  const std::vector<ForeignWindow> among = WindowList::windows(pid, windowServer, screens);
   std::vector<Rect> amongFrames;
   amongFrames.reserve(among.size());
   for (const ForeignWindow& window : among) amongFrames.push_back(window.frame);

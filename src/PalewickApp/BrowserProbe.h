@@ -18,6 +18,7 @@
 #include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserReading.h"
 #include "PalewickCore/WindowKey.h"
+#include "PalewickOverlay/Geometry.h"
 #include "Platform/AppleEvents.h"
 #include "Platform/Environment.h"
 #include "Platform/WindowServer.h"
@@ -39,12 +40,12 @@ class BrowserProbe {
   // Probes `browser`, whose live process is `app`. `previous` may hold other browsers' keys.
   BrowserReading read(const Browser& browser, const RunningApplication& app,
                       const Previous& previous);
+  // The same, the frames flipped with the screens the caller's reading read.
+  BrowserReading read(const Browser& browser, const RunningApplication& app,
+                      const Previous& previous, const Geometry::Screens& screens);
 
   // True while the process's cool-down deadline lies after the current uptime.
   bool isCoolingDown(const RunningApplication& app) const;
-
-  // The cool-down deadline set for a process, in seconds of uptime; absent when none was set.
-  std::optional<double> coolingDownUntil(std::int32_t pid) const;
 
   // The source text of the browser's script.
   static std::string source(const Browser& browser);
@@ -55,6 +56,11 @@ class BrowserProbe {
                                            const std::optional<EventDescriptor>& result,
                                            const Previous& previous,
                                            const WindowServer& windowServer);
+  static std::vector<ProbedWindow> windows(std::string_view bundleID, std::int32_t pid,
+                                           const std::optional<EventDescriptor>& result,
+                                           const Previous& previous,
+                                           const WindowServer& windowServer,
+                                           const Geometry::Screens& screens);
 
  private:
   // The stored script, or a new one, compiled; null when none could be made.

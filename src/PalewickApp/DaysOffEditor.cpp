@@ -20,9 +20,7 @@ std::string DaysOffEditor::describe(const DayOff& day, const Calendar& calendar)
 }
 
 void DaysOffEditor::remove(SettingsModel& model, const Uuid& id) {
-  RuleSet changed = *model.rules;
-  changed.removeDayOff(id);
-  model.save(changed);
+  model.save([&](RuleSet& rules) { rules.removeDayOff(id); });
 }
 
 ui::View DaysOffEditor::body() const {

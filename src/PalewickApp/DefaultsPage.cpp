@@ -6,9 +6,7 @@
 namespace palewick {
 
 void DefaultsPage::changeDefaults(const SiteSettings& settings) const {
-  RuleSet copy = *model_->rules;
-  copy.newSiteDefaults = settings;
-  model_->save(copy);
+  model_->save([&](RuleSet& rules) { rules.newSiteDefaults = settings; });
 }
 
 RuleEditor DefaultsPage::ruleEditor() const {

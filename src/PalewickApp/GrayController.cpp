@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "PalewickApp/AppChooser.h"
 #include "PalewickApp/BrowserCatalog.h"
 #include "PalewickCore/RuleError.h"
 #include "PalewickCore/RuleStoreError.h"
@@ -15,38 +16,11 @@
 
 namespace palewick {
 
-namespace {
-
-constexpr std::array<std::uint32_t, 5> handledEvents{
-    SkyLight::windowClosed, SkyLight::windowMoved, SkyLight::windowResized,
-    SkyLight::windowReordered, SkyLight::windowHidden};
-
-bool sameFrame(const Rect& a, const Rect& b) {
-  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
-         a.size.height == b.size.height;
-}
-
-}  // namespace
-
-// What the window-server callback reaches for this copy: the controller, held by the relay
-// that the controller owns, so an event after the controller is gone finds nobody.
-class GrayController::EventRelay final : public WindowEventHandler {
- public:
-  explicit EventRelay(GrayController& controller) : controller_(controller) {}
-  void handle(std::uint32_t event, std::int64_t window) override {
-    controller_.handle(event, window);
-  }
-
- private:
-  GrayController& controller_;
-};
-
 GrayController::GrayController(PlatformServices& services, RuleStore store)
     : services_(services),
       log_(services.log, services.clock, services.calendar),
-      skyLight_(services.dynamicLoader),
-      grayOverlay_(services.objectRuntime, services.dynamicLoader, services.windowMaker),
-      isGrayingAvailable_(skyLight_.isAvailable() && grayOverlay_.isAvailable()),
+      overlays_(services, log_, [this] { scheduleRead(); }),
+      isGrayingAvailable_(overlays_.isAvailable()),
       store_(std::move(store)),
       snapshotStore_(store_.directory(), services.files),
       usage_(store_.directory(), services),
@@ -72,12 +46,8 @@ std::function<void()> GrayController::whileAlive(void (GrayController::*member)(
 }
 
 void GrayController::start() {
-  relay_ = std::make_shared<EventRelay>(*this);
-  WindowEvents::setHandler(relay_);
+  overlays_.start();
   if (!isGrayingAvailable_) log("graying is not available on this macOS version");
-  for (const std::uint32_t event : handledEvents) {
-    skyLight_.onEvent(event, &WindowEvents::callback);
-  }
   observers_.push_back(services_.workspaceNotifications.addObserver(
       NotificationName::activeSpaceDidChange, [this](const Notification&) { spaceChanged(); }));
   watch(PauseReason::displaysAsleep, services_.workspaceNotifications,
@@ -108,17 +78,11 @@ void GrayController::stop() {
   usage_.stop();
   saveCounts();
   if (rulesUnwritten_) writeRules();
-  while (!overlays_.empty()) removeOverlay(overlays_.begin()->first, "quitting");
+  overlays_.removeWhere([](std::int64_t) { return true; },
+                        [](std::int64_t) { return std::string("quitting"); });
 }
 
 void GrayController::log(std::string_view text) { log_.line(text); }
-
-void GrayController::setRules(RuleSet rules) {
-  rules_ = std::move(rules);
-  apps_.setRules(rules_);
-  // The settings save path hands over rules it has just written.
-  rulesUnwritten_ = false;
-}
 
 void GrayController::scheduleRead() {
   if (readScheduled_) return;
@@ -145,14 +109,61 @@ void GrayController::keepBackupRead(bool wanted) {
 
 void GrayController::read() {
   ++readingsStarted_;
-  browsers_.read();
-  const bool listedAppRuns = !apps_.running().empty();
-  const bool noBrowser = browsers_.status().kind == BrowserMonitor::Status::Kind::noBrowser;
+  // What the reading asks for once and hands on: the screens for every flip of a frame, the
+  // running browsers and the running listed apps. None of it is kept past the reading, as the
+  // status menu and the settings window read the windows and the browsers' status between
+  // readings.
+  const Geometry::Screens screens = Geometry::Screens::of(services_.windowServer);
+  const BrowserMonitor::Running runningBrowsers = browsers_.read(screens);
+  const auto listedApps = apps_.running();
+  const bool listedAppRuns = !listedApps.empty();
+  const bool noBrowser =
+      browsers_.status(runningBrowsers).kind == BrowserMonitor::Status::Kind::noBrowser;
   keepBackupRead(!noBrowser || listedAppRuns);
   if (noBrowser && !listedAppRuns && appWindows_.empty()) return;
 
-  windows_ = browsers_.windows();
+  windows_ = browsers_.windows(runningBrowsers);
   const std::vector<StackedWindow> stack = WindowList::stack(services_.windowServer);
+  refreshScreenWindows(stack, screens);
+  appWindows_ = apps_.windows(stack, listedApps, screens);
+  std::vector<const ProbedWindow*> probed;
+  probed.reserve(windows_.size() + appWindows_.size());
+  for (const auto& window : windows_) probed.push_back(&window);
+  for (const auto& window : appWindows_) probed.push_back(&window);
+
+  const Date now = services_.clock.now();
+  const Calendar calendar = services_.calendar.current();
+  appearances_ = tracker_.update(rules_, trackerWindows(probed, stack), now, calendar, requests_,
+                                 showInColorUntil_);
+  usage_.record(tracker_.sightings(), now, pauseReasons_.empty(), calendar);
+
+  const std::vector<ForeignWindow> gray = grayList(probed, appearances_);
+  overlays_.removeWhere(
+      [&](std::int64_t number) {
+        return std::none_of(gray.begin(), gray.end(),
+                            [number](const ForeignWindow& w) { return w.number == number; });
+      },
+      [&](std::int64_t number) { return colorReason(number, appearances_); });
+  for (const ForeignWindow& window : gray) overlays_.place(window);
+
+  std::vector<std::int64_t> requested;
+  requested.reserve(probed.size());
+  for (const ProbedWindow* window : probed) {
+    if (window->screenWindow) requested.push_back(window->screenWindow->number);
+  }
+  overlays_.requestEvents(requested);
+
+  // A negative difference means the wall clock was set back: the interval starts anew from the
+  // new time, or running.json would keep the counts of before the change until the clock
+  // catches up with them again.
+  const double sinceSnapshot = now - lastSnapshot_;
+  if (sinceSnapshot >= countsSaveInterval || sinceSnapshot < 0) saveCounts();
+  if (rulesUnwritten_) writeRules();
+  if (onRead) onRead();
+}
+
+void GrayController::refreshScreenWindows(std::span<const StackedWindow> stack,
+                                          const Geometry::Screens& screens) {
   // A browser that did not answer this time keeps the windows of its last answer; their screen
   // windows are taken as they are now, so an overlay never goes back to where a window was.
   for (auto& window : windows_) {
@@ -161,15 +172,12 @@ void GrayController::read() {
       return w.number == window.screenWindow->number;
     });
     window.screenWindow->isOnScreen = now != stack.end();
-    if (now != stack.end()) {
-      window.screenWindow->frame = Geometry::cocoa(now->bounds, services_.windowServer);
-    }
+    if (now != stack.end()) window.screenWindow->frame = Geometry::cocoa(now->bounds, screens);
   }
-  appWindows_ = apps_.windows(stack);
-  std::vector<const ProbedWindow*> probed;
-  probed.reserve(windows_.size() + appWindows_.size());
-  for (const auto& window : windows_) probed.push_back(&window);
-  for (const auto& window : appWindows_) probed.push_back(&window);
+}
+
+std::vector<BrowserWindow> GrayController::trackerWindows(
+    std::span<const ProbedWindow* const> probed, std::span<const StackedWindow> stack) const {
   std::vector<Visibility::Window> visibility;
   visibility.reserve(stack.size());
   for (const auto& window : stack) {
@@ -179,12 +187,9 @@ void GrayController::read() {
                           .layer = window.layer,
                           .alpha = window.alpha});
   }
-
-  const Date now = services_.clock.now();
-  const Calendar calendar = services_.calendar.current();
   const std::int32_t ownPID = services_.environment.processId();
-  std::vector<BrowserWindow> trackerWindows;
-  trackerWindows.reserve(probed.size());
+  std::vector<BrowserWindow> result;
+  result.reserve(probed.size());
   for (const ProbedWindow* window : probed) {
     bool onScreen = false;
     if (pauseReasons_.empty() && window->screenWindow) {
@@ -192,49 +197,24 @@ void GrayController::read() {
           Visibility::uncoveredFraction(window->screenWindow->number, visibility, ownPID);
       onScreen = share && *share >= Visibility::visibleFraction;
     }
-    trackerWindows.push_back({.id = window->key, .host = window->host, .isOnScreen = onScreen});
+    result.push_back({.id = window->key, .host = window->host, .isOnScreen = onScreen});
   }
-  const VisitTracker::Appearances answer =
-      tracker_.update(rules_, trackerWindows, now, calendar, requests_, showInColorUntil_);
-  usage_.record(tracker_.sightings(), now, pauseReasons_.empty(), calendar);
-  appearances_ = answer;
+  return result;
+}
 
-  std::vector<ForeignWindow> grayList;
-  if (isGrayingAvailable_) {
-    for (const ProbedWindow* window : probed) {
-      const auto found = answer.find(window->key);
-      if (found == answer.end() || found->second != Appearance::gray) continue;
-      if (!window->screenWindow || !window->screenWindow->isOnScreen) continue;
-      grayList.push_back({.number = window->screenWindow->number,
-                          .frame = window->screenWindow->frame,
-                          .isOnScreen = true});
-    }
-  }
-
-  std::vector<std::int64_t> leaving;
-  for (const auto& [number, overlay] : overlays_) {
-    const bool kept = std::any_of(grayList.begin(), grayList.end(),
-                                  [n = number](const ForeignWindow& w) { return w.number == n; });
-    if (!kept) leaving.push_back(number);
-  }
-  for (const std::int64_t number : leaving) removeOverlay(number, colorReason(number, answer));
-
-  for (const ForeignWindow& window : grayList) place(window);
-
-  std::vector<std::int64_t> requested;
-  requested.reserve(probed.size());
+std::vector<ForeignWindow> GrayController::grayList(std::span<const ProbedWindow* const> probed,
+                                                    const VisitTracker::Appearances& answer) const {
+  std::vector<ForeignWindow> result;
+  if (!isGrayingAvailable_) return result;
   for (const ProbedWindow* window : probed) {
-    if (window->screenWindow) requested.push_back(window->screenWindow->number);
+    const auto found = answer.find(window->key);
+    if (found == answer.end() || found->second != Appearance::gray) continue;
+    if (!window->screenWindow || !window->screenWindow->isOnScreen) continue;
+    result.push_back({.number = window->screenWindow->number,
+                      .frame = window->screenWindow->frame,
+                      .isOnScreen = true});
   }
-  skyLight_.requestEvents(requested);
-
-  // A negative difference means the wall clock was set back: the interval starts anew from the
-  // new time, or running.json would keep the counts of before the change until the clock
-  // catches up with them again.
-  const double sinceSnapshot = now - lastSnapshot_;
-  if (sinceSnapshot >= countsSaveInterval || sinceSnapshot < 0) saveCounts();
-  if (rulesUnwritten_) writeRules();
-  if (onRead) onRead();
+  return result;
 }
 
 std::string GrayController::colorReason(std::int64_t number,
@@ -274,55 +254,13 @@ UsageSummary GrayController::usageSummary() const {
   std::vector<std::string> hosts;
   hosts.reserve(rules_.sites.size());
   for (const auto& site : rules_.sites) hosts.push_back(site.host);
-  return UsageSummary::make(usage_.history(), hosts, services_.clock.now(),
+  return summaries_.summary(usage_.history(), hosts, services_.clock.now(),
                             services_.calendar.current());
-}
-
-void GrayController::removeOverlay(std::int64_t number, std::string_view reason) {
-  const auto found = overlays_.find(number);
-  if (found == overlays_.end()) return;
-  const std::shared_ptr<OwnWindow> overlay = std::move(found->second);
-  overlays_.erase(found);
-  overlay->orderOut();
-  log("window " + std::to_string(number) + " back to color: " + std::string(reason));
-}
-
-void GrayController::place(const ForeignWindow& window) {
-  std::shared_ptr<OwnWindow>& slot = overlays_[window.number];
-  if (!slot) {
-    log("graying window " + std::to_string(window.number));
-    slot = grayOverlay_.make(window.frame);
-  }
-  OwnWindow& overlay = *slot;
-  if (!sameFrame(overlay.frame(), window.frame)) overlay.setFrame(window.frame, true);
-  const std::array<std::int64_t, 2> numbers{overlay.windowNumber(), window.number};
-  const std::vector<std::int64_t> positions =
-      WindowList::positions(numbers, services_.windowServer);
-  if (positions[0] >= 0 && positions[0] <= positions[1]) return;
-  overlay.orderWindow(WindowOrderingMode::above, window.number);
-}
-
-void GrayController::handle(std::uint32_t event, std::int64_t window) {
-  if (event == SkyLight::windowClosed || event == SkyLight::windowHidden) {
-    removeOverlay(window,
-                  event == SkyLight::windowClosed ? "its window closed" : "its window was hidden");
-    scheduleRead();
-    return;
-  }
-  const auto found = overlays_.find(window);
-  if (found == overlays_.end()) return;
-  OwnWindow& overlay = *found->second;
-  if (event != SkyLight::windowReordered) {
-    if (const auto bounds = skyLight_.bounds(window)) {
-      overlay.setFrame(Geometry::cocoa(*bounds, services_.windowServer), true);
-    }
-  }
-  overlay.orderWindow(WindowOrderingMode::above, window);
 }
 
 void GrayController::spaceChanged() {
   log("Space changed");
-  for (const auto& [number, overlay] : overlays_) grayOverlay_.rearm(*overlay);
+  overlays_.rearm();
   scheduleRead();
 }
 
@@ -371,7 +309,7 @@ void GrayController::browserQuit(const Browser& browser) {
       numbers.push_back(window.screenWindow->number);
     }
   }
-  for (const std::int64_t number : numbers) removeOverlay(number, browser.name + " quit");
+  for (const std::int64_t number : numbers) overlays_.remove(number, browser.name + " quit");
   std::erase_if(windows_, [&](const ProbedWindow& w) { return w.key.browser == browser.bundleID; });
   std::erase_if(requests_,
                 [&](const auto& entry) { return entry.first.browser == browser.bundleID; });
@@ -380,15 +318,14 @@ void GrayController::browserQuit(const Browser& browser) {
 
 void GrayController::sessionEnded() {
   log("every browser quit");
-  std::vector<std::int64_t> leaving;
-  for (const auto& [number, overlay] : overlays_) {
-    const bool appWindow =
-        std::any_of(appWindows_.begin(), appWindows_.end(), [n = number](const ProbedWindow& w) {
-          return w.screenWindow && w.screenWindow->number == n;
-        });
-    if (!appWindow) leaving.push_back(number);
-  }
-  for (const std::int64_t number : leaving) removeOverlay(number, "every browser quit");
+  overlays_.removeWhere(
+      [this](std::int64_t number) {
+        return std::none_of(appWindows_.begin(), appWindows_.end(),
+                            [number](const ProbedWindow& w) {
+                              return w.screenWindow && w.screenWindow->number == number;
+                            });
+      },
+      [](std::int64_t) { return std::string("every browser quit"); });
   tracker_.browserQuit();
   usage_.record(tracker_.sightings(), services_.clock.now(), pauseReasons_.empty(),
                 services_.calendar.current());
@@ -444,14 +381,8 @@ void GrayController::toggleGray(const ProbedWindow& window) {
 }
 
 void GrayController::setPin(SitePin pin, const SiteRule& rule) {
-  try {
-    rules_.setPin(rule.id, pin);
-  } catch (const RuleError&) {
-    return;
-  }
-  apps_.setRules(rules_);
-  log("site set to " + std::string(rawValue(pin)));
-  rulesChanged();
+  changeRules([&](RuleSet& rules) { rules.setPin(rule.id, pin); },
+              RulesPolicy::action("site set to " + std::string(rawValue(pin))));
 }
 
 void GrayController::showInColor(std::optional<int> minutes) {
@@ -473,38 +404,67 @@ void GrayController::resumeGraying() {
 
 std::optional<SiteRule> GrayController::addSite(std::string_view host) {
   std::optional<SiteRule> added;
-  try {
-    added = rules_.addSite(host);
-  } catch (const RuleError&) {
+  if (!changeRules([&](RuleSet& rules) { added = rules.addSite(host); }, RulesPolicy::action())) {
     return std::nullopt;
   }
-  apps_.setRules(rules_);
-  rulesChanged();
   return added;
 }
 
 std::optional<SiteRule> GrayController::addApp(std::string_view bundleID, std::string_view name) {
   std::optional<SiteRule> added;
-  try {
-    added = rules_.addApp(bundleID, name);
-  } catch (const RuleError&) {
+  if (!changeRules([&](RuleSet& rules) { added = rules.addApp(bundleID, name); },
+                   RulesPolicy::action())) {
     return std::nullopt;
   }
-  apps_.setRules(rules_);
-  rulesChanged();
   return added;
 }
 
 void GrayController::removeSite(const SiteRule& rule) {
-  rules_.removeSite(rule.id);
-  apps_.setRules(rules_);
-  rulesChanged();
+  changeRules([&](RuleSet& rules) { rules.removeSite(rule.id); }, RulesPolicy::action());
 }
 
-void GrayController::rulesChanged() {
-  writeRules();
+RulesChange GrayController::changeRules(const RulesEdit& edit, const RulesPolicy& policy) {
+  RuleSet changed = rules_;
+  try {
+    edit(changed);
+  } catch (const RuleError& error) {
+    return RulesChange::refusedBy(error);
+  } catch (const std::exception&) {
+    return RulesChange::refusedBy(std::nullopt);
+  }
+  if (auto refusal = appRefusal(changed)) {
+    return RulesChange::appRefusedFor(std::move(*refusal));
+  }
+  const bool settings = policy.kind == RulesPolicy::Kind::settings;
+  if (settings) {
+    if (rulesProblem_) return RulesChange::with(RulesChange::Outcome::rulesProblem);
+    try {
+      store_.save(changed);
+    } catch (const std::exception&) {
+      return RulesChange::with(RulesChange::Outcome::notWritten);
+    }
+    rulesUnwritten_ = false;
+  }
+  rules_ = std::move(changed);
+  apps_.setRules(rules_);
+  if (!policy.line.empty()) log(policy.line);
+  if (!settings) writeRules();
+  ++rulesChangesAnnounced_;
   if (onRulesChange) onRulesChange();
   read();
+  return {};
+}
+
+std::optional<std::string> GrayController::appRefusal(const RuleSet& changed) const {
+  for (const SiteRule& rule : changed.sites) {
+    const auto bundleID = rule.bundleID();
+    if (!bundleID) continue;
+    const bool listed = std::any_of(rules_.sites.begin(), rules_.sites.end(),
+                                    [&](const SiteRule& r) { return r.id == rule.id; });
+    if (listed) continue;
+    if (auto refusal = AppChooser::refusal(*bundleID, services_.mainBundle)) return refusal;
+  }
+  return std::nullopt;
 }
 
 void GrayController::writeRules() {

@@ -9,9 +9,9 @@
 // at once. A reading probes the browsers and listed apps, lets the tracker count and answer an
 // appearance per window, records usage, takes overlays off windows back in color, lays an
 // overlay directly above each window that must be gray, asks the window server for the events
-// of every probed window and saves the counts at most every 300 s. Window-server events keep
-// the overlays on their windows between readings. Lines it writes begin with the local time
-// "HH:mm:ss" and a blank. Main thread only.
+// of every probed window and saves the counts at most every 300 s. The overlays, and the
+// window-server events that keep them on their windows between readings, are its OverlaySet.
+// Lines it writes begin with the local time "HH:mm:ss" and a blank. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,9 @@
 #include "PalewickApp/AppMonitor.h"
 #include "PalewickApp/Browser.h"
 #include "PalewickApp/BrowserMonitor.h"
+#include "PalewickApp/OverlaySet.h"
 #include "PalewickApp/ProbedWindow.h"
+#include "PalewickApp/RulesChange.h"
 #include "PalewickApp/UsageKeeper.h"
 #include "PalewickCore/RuleSet.h"
 #include "PalewickCore/RuleStore.h"
@@ -34,10 +37,11 @@
 #include "PalewickCore/SiteRule.h"
 #include "PalewickCore/TrackerSnapshotStore.h"
 #include "PalewickCore/UsageSummary.h"
+#include "PalewickCore/UsageSummaryCache.h"
 #include "PalewickCore/VisitTracker.h"
 #include "PalewickOverlay/ForeignWindow.h"
-#include "PalewickOverlay/GrayOverlay.h"
-#include "PalewickOverlay/SkyLight.h"
+#include "PalewickOverlay/Geometry.h"
+#include "PalewickOverlay/StackedWindow.h"
 #include "Platform/Date.h"
 #include "Platform/Notifications.h"
 #include "Platform/OwnWindows.h"
@@ -87,25 +91,19 @@ class GrayController {
 
   // Why the overlay of screen window `number` is being removed, given the reading's answer.
   std::string colorReason(std::int64_t number, const VisitTracker::Appearances& shown) const;
-  // The seven-day summary of the usage history over the listed rules, made anew at each call.
+  // The seven-day summary of the usage history over the listed rules, as it stands at each call
+  // (the days before today summed once per day or after they change; today's part each time).
   UsageSummary usageSummary() const;
 
   // What the user interface reads.
   bool isGrayingAvailable() const { return isGrayingAvailable_; }
   const std::optional<RulesProblem>& rulesProblem() const { return rulesProblem_; }
   const RuleSet& rules() const { return rules_; }
-  // The settings window's save path: the rules in force, handed to the app monitor too.
-  void setRules(RuleSet rules);
   // The browser windows of the last reading, front browser first.
   const std::vector<ProbedWindow>& windows() const { return windows_; }
   const VisitTracker::Requests& requests() const { return requests_; }
   const VisitTracker& tracker() const { return tracker_; }
-  // The tracker's answer in the latest reading, by window.
-  const VisitTracker::Appearances& appearances() const { return appearances_; }
   const std::optional<Date>& showInColorUntil() const { return showInColorUntil_; }
-  // The resume action clears it.
-  void setShowInColorUntil(std::optional<Date> until) { showInColorUntil_ = until; }
-  RuleStore& store() { return store_; }
   BrowserMonitor& browsers() { return browsers_; }
   AppMonitor& apps() { return apps_; }
   UsageKeeper& usage() { return usage_; }
@@ -114,11 +112,19 @@ class GrayController {
   std::function<void()> onRulesChange;
   std::function<void()> onRead;
 
-  // Window and site actions: the status menu's and the settings' operations. Each runs a
-  // reading at once before it returns. A rule change is handed to the app monitor, written to
-  // the rules file unless the file could not be used at start (a failed write goes unreported,
-  // the change stays in force and is written again at every full reading and at quit until a
-  // write succeeds) and announced through onRulesChange before the reading.
+  // The one way the rules in force change: `edit` applied to them under the caller's policy.
+  // A change the edit refuses, or one that lists an app that may not be listed, changes
+  // nothing. Otherwise, for the status menu's actions: the change is in force and handed to the
+  // app monitor, the policy's line is logged, the rules are written unless the file could not
+  // be used at start (a failed write goes unreported; the rules are written again at every
+  // full reading and at quit until a write succeeds), the change is announced through
+  // onRulesChange and a reading runs. For the settings window's save: refused while the file
+  // could not be used at start, written first (a failed write refuses the change), then in
+  // force, handed over, logged, announced and read.
+  RulesChange changeRules(const RulesEdit& edit, const RulesPolicy& policy);
+
+  // Window and site actions: the status menu's operations. Each runs a reading at once before
+  // it returns; those that change the rules go through changeRules with the actions' policy.
   // Gray `window` on demand, or end that request; rules are not touched.
   void toggleGray(const ProbedWindow& window);
   // Pins the rule with `rule`'s id; nothing at all happens when no rule has it any more.
@@ -134,28 +140,23 @@ class GrayController {
   // Removes the rule with `rule`'s id; an unknown id changes nothing but still writes and reads.
   void removeSite(const SiteRule& rule);
 
-  // The controller's own state, read by tests and the simulator's checks.
-  const std::vector<ProbedWindow>& appWindows() const { return appWindows_; }
-  const std::map<std::int64_t, std::shared_ptr<OwnWindow>>& overlays() const { return overlays_; }
-  const std::set<PauseReason>& pauseReasons() const { return pauseReasons_; }
-  bool hasBackupTimer() const { return backupTimer_ != nullptr; }
-  bool isReadScheduled() const { return readScheduled_; }
-  Date lastSnapshot() const { return lastSnapshot_; }
-  std::uint64_t readingsStarted() const { return readingsStarted_; }
-
   static std::string_view name(PauseReason reason);
 
  private:
-  class EventRelay;
+  friend class GrayControllerInspection;
 
   void keepBackupRead(bool wanted);
-  // After a rule action changed the rules: save unless a rules problem stands, tell the
-  // settings window, read.
-  void rulesChanged();
+  // Why the app of a rule that `changed` lists and the rules in force do not may not be listed.
+  std::optional<std::string> appRefusal(const RuleSet& changed) const;
   // Writes the rules in force unless a rules problem stands; remembers a failed write.
   void writeRules();
-  void place(const ForeignWindow& window);
-  void handle(std::uint32_t event, std::int64_t window);
+  // Steps of a reading: the screen windows of browsers' kept windows as the stack shows them
+  // now; the tracker's view of every probed window; the screen windows that must be gray.
+  void refreshScreenWindows(std::span<const StackedWindow> stack, const Geometry::Screens& screens);
+  std::vector<BrowserWindow> trackerWindows(std::span<const ProbedWindow* const> probed,
+                                            std::span<const StackedWindow> stack) const;
+  std::vector<ForeignWindow> grayList(std::span<const ProbedWindow* const> probed,
+                                      const VisitTracker::Appearances& answer) const;
   void spaceChanged();
   void setPaused(bool paused, PauseReason reason);
   void watch(PauseReason reason, NotificationCenter& center, std::string_view starts,
@@ -164,14 +165,12 @@ class GrayController {
   void sessionEnded();
   void saveCounts();
   void restoreCounts();
-  void removeOverlay(std::int64_t number, std::string_view reason);
   // Work queued for later holds the controller through this and does nothing once it is gone.
   std::function<void()> whileAlive(void (GrayController::*member)());
 
   PlatformServices& services_;
   TimestampedLog log_;
-  SkyLight skyLight_;
-  GrayOverlay grayOverlay_;
+  OverlaySet overlays_;
   bool isGrayingAvailable_;
   RuleStore store_;
   TrackerSnapshotStore snapshotStore_;
@@ -180,6 +179,7 @@ class GrayController {
   RuleSet rules_;
   std::vector<ProbedWindow> windows_;
   std::vector<ProbedWindow> appWindows_;
+  // The tracker's answer in the latest full reading, by window.
   VisitTracker::Appearances appearances_;
   std::optional<Date> showInColorUntil_;
   VisitTracker tracker_;
@@ -188,14 +188,15 @@ class GrayController {
   std::unique_ptr<Timer> backupTimer_;
   VisitTracker::Requests requests_;
   std::set<PauseReason> pauseReasons_;
-  std::map<std::int64_t, std::shared_ptr<OwnWindow>> overlays_;
   bool readScheduled_ = false;
   Date lastSnapshot_ = Date::distantPast();
   // The rules in force differ from the rules file: their last write failed.
   bool rulesUnwritten_ = false;
+  // Counted for GrayControllerInspection: readings begun, rule changes announced.
   std::uint64_t readingsStarted_ = 0;
+  std::uint64_t rulesChangesAnnounced_ = 0;
   std::vector<ObserverToken> observers_;
-  std::shared_ptr<EventRelay> relay_;
+  mutable UsageSummaryCache summaries_;
   std::shared_ptr<GrayController*> self_ = std::make_shared<GrayController*>(this);
 };
 

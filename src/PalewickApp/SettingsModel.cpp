@@ -89,19 +89,14 @@ void SettingsModel::reload() {
   }
 }
 
+RulesChange SettingsModel::save(const RulesEdit& edit) {
+  RulesChange change = controller_.changeRules(edit, RulesPolicy::settings());
+  if (change) rules = controller_.rules();
+  return change;
+}
+
 bool SettingsModel::save(const RuleSet& newRules) {
-  if (controller_.rulesProblem()) return false;
-  try {
-    controller_.store().save(newRules);
-  } catch (const std::exception&) {
-    return false;
-  }
-  controller_.setRules(newRules);  // the app monitor's too
-  controller_.log("rules changed in settings");
-  if (controller_.onRulesChange) controller_.onRulesChange();
-  controller_.read();
-  rules = controller_.rules();
-  return true;
+  return static_cast<bool>(save([&](RuleSet& edited) { edited = newRules; }));
 }
 
 std::string SettingsModel::statusText(const SiteRule& of) const {
@@ -149,24 +144,19 @@ std::optional<SettingsModel::AppToAdd> SettingsModel::appToAdd() const {
 }
 
 void SettingsModel::addTypedSite() {
-  RuleSet copy = *rules;
-  SiteRule added;
-  try {
-    added = copy.addSite(*newHost);
-  } catch (const RuleError& error) {
-    addMessage = error.kind() == RuleError::Kind::duplicateHost
+  std::optional<SiteRule> added;
+  const RulesChange change = save([&](RuleSet& edited) { added = edited.addSite(*newHost); });
+  if (change.outcome == RulesChange::Outcome::refused) {
+    addMessage = change.error && change.error->kind() == RuleError::Kind::duplicateHost
                      ? "That site is already on your list."
                      : "Type a web address such as " + std::string(exampleHost) + ".";
     return;
-  } catch (const std::exception&) {
-    addMessage = "Type a web address such as " + std::string(exampleHost) + ".";
-    return;
   }
-  if (!save(copy)) {
+  if (!change) {
     addMessage = "Could not save.";
     return;
   }
-  page = Page::site(added.id);
+  page = Page::site(added->id);
   newHost = "";
   addMessage = std::nullopt;
 }
@@ -184,44 +174,40 @@ void SettingsModel::chooseApp() {
 }
 
 void SettingsModel::addApp(std::string_view bundleID, std::string_view name) {
-  if (auto refused = AppChooser::refusal(bundleID, services_.mainBundle)) {
-    addMessage = std::move(refused);
-    return;
+  std::optional<SiteRule> added;
+  const RulesChange change = save([&](RuleSet& edited) { added = edited.addApp(bundleID, name); });
+  switch (change.outcome) {
+    case RulesChange::Outcome::changed:
+      page = Page::site(added->id);
+      addMessage = std::nullopt;
+      return;
+    case RulesChange::Outcome::appRefused:
+      addMessage = change.refusal;
+      return;
+    case RulesChange::Outcome::refused:
+      addMessage = change.error && change.error->kind() == RuleError::Kind::duplicateApp
+                       ? "That app is already on your list."
+                       : "That app can't be added.";
+      return;
+    case RulesChange::Outcome::rulesProblem:
+    case RulesChange::Outcome::notWritten:
+      addMessage = "Could not save.";
+      return;
   }
-  RuleSet copy = *rules;
-  SiteRule added;
-  try {
-    added = copy.addApp(bundleID, name);
-  } catch (const RuleError& error) {
-    addMessage = error.kind() == RuleError::Kind::duplicateApp ? "That app is already on your list."
-                                                               : "That app can't be added.";
-    return;
-  } catch (const std::exception&) {
-    addMessage = "That app can't be added.";
-    return;
-  }
-  if (!save(copy)) {
-    addMessage = "Could not save.";
-    return;
-  }
-  page = Page::site(added.id);
-  addMessage = std::nullopt;
 }
 
 void SettingsModel::addTypedDayOff() {
   const auto parts = services_.calendar.current().components(*dayOffDate);
-  RuleSet copy = *rules;
   const std::string name = Whitespace::trimmed(*dayOffName);
   const std::int64_t month = parts ? parts->month : 1;
   const std::int64_t day = parts ? parts->day : 1;
   std::optional<std::int64_t> year;
   if (!*dayOffEveryYear && parts) year = parts->year;
-  try {
-    copy.addDayOff(DayOff(Uuid::random(), name, month, day, year));
-  } catch (const std::exception&) {
-    return;
+  if (save([&](RuleSet& edited) {
+        edited.addDayOff(DayOff(Uuid::random(), name, month, day, year));
+      })) {
+    dayOffName = "";
   }
-  if (save(copy)) dayOffName = "";
 }
 
 void SettingsModel::clearHistory() {

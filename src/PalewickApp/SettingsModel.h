@@ -4,8 +4,8 @@
 // selected page (kept across launches under the user default "SettingsPage"), the fields of the
 // add box and of the day-off form, the add box's message, the seven-day usage summary and the
 // statistics page's confirmation. It carries every action of the window that adds something,
-// and `save` is the window's one write path for rules: it writes the rules file, hands the rules
-// to the gray controller and has it read at once. The rules in force are the controller's; the
+// and `save` is the window's one write path for rules: the gray controller writes the rules
+// file, puts the rules in force and reads at once. The rules in force are the controller's; the
 // model's `rules` follow them through `reload()` and after each save. Every published field
 // announces a change before its new value is stored. One model per process; main thread.
 
@@ -99,8 +99,11 @@ class SettingsModel : public ui::ObservableObject {
   // the first listed rule's page, or to none.
   void reload();
 
-  // Writes `rules` and hands them to the controller, which reads at once: false when the rules
-  // file has a problem, or writing it fails or the rules are refused (nothing changes then).
+  // The window's one write path: `edit` applied to the rules under the settings window's
+  // policy (refused while the rules file has a problem; written first, a failed write refusing
+  // the change; then in force, announced and read at once); `rules` follow.
+  RulesChange save(const RulesEdit& edit);
+  // The same with whole new rules: false when refused (nothing changes then).
   bool save(const RuleSet& newRules);
 
   // The one-line status of `rule` for the sidebar and its page's "Right now".

@@ -58,7 +58,8 @@ ui::View SettingsSidebar::list() const {
                    section(sitesHeader, std::move(sites)).id("sites"),
                    section("", {text("Defaults for new sites").tag(Page::newSites().text()),
                                 text("Days off").tag(Page::daysOff().text())})
-                       .id("more")});
+                       .id("more")})
+      .prefersDefaultFocus();
 }
 
 ui::View SettingsSidebar::body() const {

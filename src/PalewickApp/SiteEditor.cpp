@@ -8,39 +8,19 @@
 namespace palewick {
 
 void SiteEditor::remove() const {
-  RuleSet copy = *model_->rules;
-  copy.removeSite(site_.id);
-  model_->save(copy);
+  model_->save([id = site_.id](RuleSet& rules) { rules.removeSite(id); });
 }
 
 void SiteEditor::useDefaults() const {
-  RuleSet copy = *model_->rules;
-  try {
-    copy.resetToNewSiteDefaults(site_.id);
-  } catch (const std::exception&) {
-    return;
-  }
-  model_->save(copy);
+  model_->save([id = site_.id](RuleSet& rules) { rules.resetToNewSiteDefaults(id); });
 }
 
 void SiteEditor::changeSettings(const SiteSettings& settings) const {
-  RuleSet copy = *model_->rules;
-  try {
-    copy.updateSettings(site_.id, settings);
-  } catch (const std::exception&) {
-    return;
-  }
-  model_->save(copy);
+  model_->save([&, id = site_.id](RuleSet& rules) { rules.updateSettings(id, settings); });
 }
 
 void SiteEditor::changePin(SitePin pin) const {
-  RuleSet copy = *model_->rules;
-  try {
-    copy.setPin(site_.id, pin);
-  } catch (const std::exception&) {
-    return;
-  }
-  model_->save(copy);
+  model_->save([id = site_.id, pin](RuleSet& rules) { rules.setPin(id, pin); });
 }
 
 ui::Binding<SitePin> SiteEditor::pinBinding() const {

@@ -214,7 +214,7 @@ std::int64_t UsageSummary::daysUntilComparison(const DayFlags& complete) {
 
 std::vector<std::string> UsageSummary::describe(const Calendar& calendar) const {
   std::vector<std::string> result;
-  result.push_back("Today so far: " + duration(todaySeconds) + ", " + plural(todayVisits, "visit"));
+  result.push_back(todayLine());
   if (daysOfHistory > 0) {
     result.push_back(timeLine());
     result.push_back(visitsLine());
@@ -224,6 +224,10 @@ std::vector<std::string> UsageSummary::describe(const Calendar& calendar) const 
     result.push_back("Comparisons start on " + dateText(*comparisonStarts, calendar));
   }
   return result;
+}
+
+std::string UsageSummary::todayLine() const {
+  return "Today so far: " + duration(todaySeconds) + ", " + plural(todayVisits, "visit");
 }
 
 std::string UsageSummary::timeLine() const {

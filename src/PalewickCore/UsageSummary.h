@@ -94,6 +94,8 @@ struct UsageSummary {
 
   // The statistics page's sentences.
   std::vector<std::string> describe(const Calendar& calendar) const;
+  // The first of them: "Today so far: " with today's time and visits.
+  std::string todayLine() const;
   std::string timeLine() const;
   std::string visitsLine() const;
   std::string grayLine() const;

@@ -69,12 +69,11 @@ class VisitTracker {
 
   // One per rule of the last update's rule list, in its order; empty before the first update.
   const std::vector<SiteSighting>& sightings() const { return sightings_; }
-  // For each window of the last update that was assigned to a rule, the rule key.
-  const std::unordered_map<WindowKey, std::string>& siteByWindow() const { return siteByWindow_; }
-  std::optional<Date> lastUpdate() const { return lastUpdate_; }
-  bool hasStartingPoint() const { return hasStartingPoint_; }
 
  private:
+  // Tests read the window assignments, the last update and the starting point through it.
+  friend class VisitTrackerInspection;
+
   struct Phase {
     enum class Kind { gray, color, colorForRestOfVisit };
     Kind kind = Kind::color;

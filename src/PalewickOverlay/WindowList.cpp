@@ -130,33 +130,39 @@ std::vector<std::int64_t> WindowList::positions(std::span<const std::int64_t> nu
 }
 
 std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowServer& server) {
+  return windows(pid, server, Geometry::Screens::of(server));
+}
+
+std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowServer& server,
+                                               const Geometry::Screens& screens) {
   auto ownedBy = [pid](const plist::Dictionary& description) {
     return integer(description, WindowInfoKey::ownerPID) == std::int64_t{pid};
   };
   std::vector<ForeignWindow> result;
   forEachDescription(onScreenOption, server, [&](const plist::Dictionary& description) {
     if (!ownedBy(description)) return;
-    if (auto window = normalWindow(description, true, server)) result.push_back(*window);
+    if (auto window = normalWindow(description, true, screens)) result.push_back(*window);
   });
   std::unordered_set<std::int64_t> visible;
   for (const ForeignWindow& window : result) visible.insert(window.number);
   forEachDescription(allWindowsOption, server, [&](const plist::Dictionary& description) {
     if (!ownedBy(description)) return;
-    auto window = normalWindow(description, false, server);
+    auto window = normalWindow(description, false, screens);
     if (window && !visible.contains(window->number)) result.push_back(*window);
   });
   return result;
 }
 
 std::optional<ForeignWindow> WindowList::normalWindow(const plist::Dictionary& description,
-                                                      bool isOnScreen, const WindowServer& server) {
+                                                      bool isOnScreen,
+                                                      const Geometry::Screens& screens) {
   if (integer(description, WindowInfoKey::layer) != std::int64_t{0}) return std::nullopt;
   const auto number = integer(description, WindowInfoKey::number);
   if (!number) return std::nullopt;
   const auto rect = bounds(description);
   if (!rect) return std::nullopt;
   return ForeignWindow{
-      .number = *number, .frame = Geometry::cocoa(*rect, server), .isOnScreen = isOnScreen};
+      .number = *number, .frame = Geometry::cocoa(*rect, screens), .isOnScreen = isOnScreen};
 }
 
 }  // namespace palewick

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PalewickOverlay/ForeignWindow.h"
+#include "PalewickOverlay/Geometry.h"
 #include "PalewickOverlay/StackedWindow.h"
 #include "Platform/PropertyList.h"
 #include "Platform/WindowServer.h"
@@ -35,11 +36,15 @@ class WindowList {
   // The ordinary (layer 0) windows of process `pid`: the on-screen ones front-most first, then
   // those only the list of all windows holds (other Spaces, minimized, hidden), in its order.
   static std::vector<ForeignWindow> windows(std::int32_t pid, const WindowServer& server);
+  // The same, the frames flipped with the screens the caller read.
+  static std::vector<ForeignWindow> windows(std::int32_t pid, const WindowServer& server,
+                                            const Geometry::Screens& screens);
 
  private:
   // An ordinary window with a number and bounds that decode; the bounds flipped.
   static std::optional<ForeignWindow> normalWindow(const plist::Dictionary& description,
-                                                   bool isOnScreen, const WindowServer& server);
+                                                   bool isOnScreen,
+                                                   const Geometry::Screens& screens);
 };
 
 }  // namespace palewick

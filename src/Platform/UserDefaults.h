@@ -58,6 +58,8 @@ class FileUserDefaults final : public UserDefaults {
   void remove(std::string_view key) override;
 
   const std::filesystem::path& file() const { return file_; }
+  // Every value of the domain, as read and set.
+  const plist::Dictionary& values() const { return values_; }
 
  private:
   void save();

@@ -1,12 +1,14 @@
 #include "Simulator/ActionCommands.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "Platform/Sim/ScenarioReader.h"
 #include "Platform/Sim/ScenarioRun.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -18,19 +20,20 @@ namespace {
 
 // What the actions remember between commands: every rule they met, by its key, so that an
 // action on a rule removed meanwhile goes through with the rule as the menu last showed it; and
-// how often the controller announced a rule change since the first action or check.
+// the controller's count of rule-change announcements when it first met these commands.
 struct ActionState {
   std::map<std::string, SiteRule> seen;
-  int rulesChanges = 0;
+  const GrayController* controller = nullptr;
+  std::uint64_t announcedBefore = 0;
 };
 
 // Counting starts when a controller first meets these commands (a controller started again
 // counts from nothing).
 ActionState& actions(ScenarioRun& run, GrayController& controller) {
   auto& state = run.state<ActionState>();
-  if (!controller.onRulesChange) {
-    state.rulesChanges = 0;
-    controller.onRulesChange = [&state] { ++state.rulesChanges; };
+  if (state.controller != &controller) {
+    state.controller = &controller;
+    state.announcedBefore = GrayControllerInspection(controller).rulesChangesAnnounced();
   }
   return state;
 }
@@ -91,7 +94,8 @@ void addActions(ScenarioCommands& commands) {
     return [=](ScenarioRun& run) {
       const std::int64_t number = run[window];
       onControllerThread(run, [&run, number](GrayController& controller) {
-        for (const auto* list : {&controller.windows(), &controller.appWindows()}) {
+        for (const auto* list :
+             {&controller.windows(), &GrayControllerInspection(controller).appWindows()}) {
           for (const ProbedWindow& probed : *list) {
             if (probed.screenWindow && probed.screenWindow->number == number) {
               return controller.toggleGray(probed);
@@ -228,8 +232,11 @@ void addActionChecks(ScenarioCommands& commands) {
     return [=](ScenarioRun& run) {
       GrayController* controller = runningController(run);
       if (!controller) return;
-      const int seen = actions(run, *controller).rulesChanges;
-      if (seen != count) run.fail(std::to_string(seen) + " announcements");
+      const std::uint64_t before = actions(run, *controller).announcedBefore;
+      const auto seen = GrayControllerInspection(*controller).rulesChangesAnnounced() - before;
+      if (seen != static_cast<std::uint64_t>(count)) {
+        run.fail(std::to_string(seen) + " announcements");
+      }
     };
   });
 }

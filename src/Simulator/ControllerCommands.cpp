@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "PalewickCore/RuleStore.h"
 #include "Platform/Sim/ScenarioReader.h"
 #include "Platform/Sim/ScenarioRun.h"
@@ -80,7 +81,7 @@ void addControllerCommands(ScenarioCommands& commands) {
       auto& state = running(run);
       if (!state.controller) return;
       const auto number = run[window];
-      const auto& overlays = state.controller->overlays();
+      const auto& overlays = GrayControllerInspection(*state.controller).overlays();
       const auto found = overlays.find(number);
       if (how == "none") {
         if (found != overlays.end()) run.fail("an overlay");
@@ -130,7 +131,7 @@ void addControllerCommands(ScenarioCommands& commands) {
     return [=](ScenarioRun& run) {
       auto& state = running(run);
       if (!state.controller) return;
-      const auto seen = state.controller->readingsStarted();
+      const auto seen = GrayControllerInspection(*state.controller).readingsStarted();
       if (static_cast<std::int64_t>(seen) != count) run.fail(std::to_string(seen) + " readings");
     };
   });
@@ -140,7 +141,8 @@ void addControllerCommands(ScenarioCommands& commands) {
     return [=](ScenarioRun& run) {
       auto& state = running(run);
       if (!state.controller) return;
-      if (state.controller->hasBackupTimer() != on) run.fail(on ? "off" : "on");
+      if (GrayControllerInspection(*state.controller).hasBackupTimer() != on)
+        run.fail(on ? "off" : "on");
     };
   });
 }

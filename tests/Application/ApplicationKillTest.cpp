@@ -43,7 +43,7 @@
 #include "PalewickCore/UsageStore.h"
 #include "Platform/Calendar.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 #include "Support/UsageHistoryPrinting.h"
 
@@ -408,6 +408,7 @@ class ApplicationKillTest : public testing::SandboxTest {
   Process spawn(const fs::path& folder, const fs::path& scenario, const std::string& name,
                 bool held) {
     std::vector<std::string> variables{"PALEWICK_DATA_DIR=" + folder.string(),
+                                       "PALEWICK_DEFAULTS_DIR=" + (sandbox / "defaults").string(),
                                        "HOME=" + (sandbox / "home").string()};
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view text(*variable);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Sim/FakeEnvironment.h"
+#include "Platform/FileLocks.h"
+#include "Support/FakeEnvironment.h"
+#include "Support/ManualClock.h"
 #include "Support/Sandbox.h"
 
 extern char** environ;
@@ -31,13 +33,18 @@ struct Result {
 
 class ApplicationProgramTest : public testing::SandboxTest {
  protected:
+  ApplicationProgramTest() {
+    environment.set("PALEWICK_DEFAULTS_DIR", (sandbox / "defaults").string());
+  }
+
   // Runs the program in this process over `environment` with the scenario as standard input.
   Result run(const std::string& scenario, const std::vector<std::string>& arguments = {"-"}) {
     std::istringstream input(scenario);
     std::ostringstream out;
     std::ostringstream errors;
     Result result;
-    result.status = runApplicationProgram(arguments, environment, input, out, errors);
+    result.status =
+        runApplicationProgram(arguments, environment, input, out, errors, nullptr, &clock);
     result.out = out.str();
     result.errors = errors.str();
     return result;
@@ -56,6 +63,8 @@ class ApplicationProgramTest : public testing::SandboxTest {
   }
 
   FakeEnvironment environment;
+  // This machine's clock: 2025-06-02 12:30:00 UTC.
+  ManualClock clock{Date(770560200)};
 };
 
 TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythingStarts) {
@@ -145,6 +154,78 @@ TEST_F(ApplicationProgramTest, TheRunGoesOnAfterAQuitOrAKillOnlyWhenALaterStepSt
   EXPECT_NE(result.errors.find("restored hour and day counts"), std::string::npos);
 }
 
+TEST_F(ApplicationProgramTest, TheDefaultsAndTheLoginItemOutlastTheRunInTheDefaultsFolder) {
+  const fs::path folder = sandbox / "data";
+  const Result first = runIn(folder,
+                             "defaults set SettingsPage \"stats\"\n"
+                             "palewick start\nexpect login-item enabled\n");
+  EXPECT_EQ(first.status, 0) << first.out;
+  EXPECT_EQ(namesIn(sandbox / "defaults"),
+            (std::vector<std::string>{"com.palewick.Palewick.plist", "login-items.plist"}));
+  EXPECT_EQ(sandbox.mode("defaults/com.palewick.Palewick.plist"), 0600u);
+
+  // The person then takes the login item away; it stays away, as the registration is recorded.
+  const Result second = runIn(folder,
+                              "palewick start\n"
+                              "expect default SettingsPage \"stats\"\n"
+                              "expect default RegisteredAsLoginItem true\n"
+                              "expect login-item enabled\nlogin-item remove\n");
+  EXPECT_EQ(second.status, 0) << second.out;
+  const Result third = runIn(folder, "palewick start\nexpect login-item not-registered\n");
+  EXPECT_EQ(third.status, 0) << third.out;
+
+  // Another folder of defaults is another person's: nothing recorded, the item registered anew.
+  environment.set("PALEWICK_DEFAULTS_DIR", (sandbox / "other").string());
+  const Result other = runIn(folder,
+                             "expect default RegisteredAsLoginItem absent\n"
+                             "palewick start\nexpect login-item enabled\n"
+                             "expect default SettingsPage absent\n");
+  EXPECT_EQ(other.status, 0) << other.out;
+}
+
+TEST_F(ApplicationProgramTest, WithoutAFolderOfDefaultsTheyLiveInTheUsersConfigurationFolder) {
+  environment.set("PALEWICK_DEFAULTS_DIR", "");  // empty is unset
+  fs::create_directories(sandbox / "home");
+  environment.setHomeFolder(sandbox / "home");
+  const Result result = runIn(sandbox / "data", "defaults set SetupSeen true\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(fs::exists(sandbox / "home/.config/Palewick/com.palewick.Palewick.plist"));
+
+  environment.set("XDG_CONFIG_HOME", (sandbox / "configuration").string());
+  const Result configured = runIn(sandbox / "data",
+                                  "expect default SetupSeen absent\n"
+                                  "defaults set SetupSeen true\n");
+  EXPECT_EQ(configured.status, 0) << configured.out;
+  EXPECT_TRUE(fs::exists(sandbox / "configuration/Palewick/com.palewick.Palewick.plist"));
+
+  // A home folder that does not exist is not made for them: they last the run only.
+  environment.unset("XDG_CONFIG_HOME");
+  environment.setHomeFolder(sandbox / "gone");
+  const Result homeless = runIn(sandbox / "data",
+                                "defaults set SetupSeen true\n"
+                                "expect default SetupSeen true\n");
+  EXPECT_EQ(homeless.status, 0) << homeless.out;
+  EXPECT_FALSE(fs::exists(sandbox / "gone"));
+}
+
+TEST_F(ApplicationProgramTest, WithoutAStartTheWorldBeginsAtThisMachinesTimeInItsZoneAndLocale) {
+  environment.set("TZ", "Europe/Berlin");
+  environment.set("LANG", "de_DE.UTF-8");
+  const Result today = runIn(sandbox / "data",
+                             "expect clock 2025-06-02 14:30:00\nexpect locale de_DE\n"
+                             "expect uptime 0s\nadvance 1m\npalewick quit\n");
+  EXPECT_EQ(today.status, 0) << today.out;
+  // The application's lines carry the local time.
+  const Result again = runIn(sandbox / "data", "");
+  EXPECT_EQ(again.errors, "14:30:00 restored hour and day counts\n");
+
+  // A scenario that begins the world itself keeps its date, zone and fixed locale.
+  const Result fixed = runIn(sandbox / "data",
+                             "start 2025-03-10 09:00:00 UTC\n"
+                             "expect clock 2025-03-10 09:00:00\nexpect locale en_US_POSIX\n");
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+}
+
 TEST_F(ApplicationProgramTest, TheLegacyFolderMovesOnDiskOnlyWithoutACustomFolder) {
   const fs::path support = sandbox / "home" / ".local" / "share";
   fs::create_directories(support / "PalewickApp");
@@ -193,6 +274,7 @@ class ApplicationProcessTest : public testing::SandboxTest {
   Process spawn(const fs::path& folder, const std::vector<std::string>& arguments, bool keepErrors,
                 const std::string& name) {
     std::vector<std::string> variables{"PALEWICK_DATA_DIR=" + folder.string(),
+                                       "PALEWICK_DEFAULTS_DIR=" + (sandbox / "defaults").string(),
                                        "HOME=" + (sandbox / "home").string()};
     std::vector<char*> environment;
     for (auto& variable : variables) environment.push_back(variable.data());
@@ -311,7 +393,8 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
     std::istringstream input("palewick start\n");
     std::ostringstream out, errors;
     Result result;
-    result.status = runApplicationProgram(arguments, environment, input, out, errors, &terminal);
+    result.status =
+        runApplicationProgram(arguments, environment, input, out, errors, &terminal, &clock);
     result.out = out.str();
     result.errors = errors.str();
     return result;
@@ -344,6 +427,21 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
   EXPECT_GT(std::ftell(screen), 0L) << "the screen was drawn";
   EXPECT_TRUE(fs::exists(folder / "running.json")) << "quit normally when the input ended";
   EXPECT_TRUE(fs::exists(folder / "history.json"));
+
+  // Another program holds the data folder: the alert is the person's on the screen (the input
+  // ends, which dismisses it), and its texts are written once the screen has closed.
+  SystemFileLocks locks;
+  int error = 0;
+  const int held = locks.openForLocking(folder / ".palewick.lock", error);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(locks.lockExclusiveNonBlocking(held), 0);
+  const long drawnBefore = std::ftell(screen);
+  const Result refused = runInTerminal({});
+  locks.close(held);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "Palewick is already running\nLook for it in the menu bar.\n");
+  EXPECT_EQ(refused.errors, "");
+  EXPECT_GT(std::ftell(screen), drawnBefore) << "the alert was drawn";
   std::fclose(screen);
   std::fclose(keys);
 }

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "PalewickApp/AddBox.h"
+#include "PalewickApp/AppDelegateInspection.h"
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickApp/SettingsWindow.h"
-#include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimCompositor.h"
@@ -22,6 +23,8 @@
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -29,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Launch = AppDelegate::Launch;
+using Inspect = AppDelegateInspection;
 
 // The world's files, noting every path a copy touches.
 class WatchedFiles final : public FileSystem {
@@ -89,7 +93,7 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   SimClient& first = copy();
   const auto running = launch(first);
   ASSERT_EQ(running->launch(), Launch::running);
-  ASSERT_NE(running->controller(), nullptr);
+  ASSERT_NE(Inspect::controller(*running), nullptr);
   const int registrations = first.shell().loginItems().registerCalls();
   const auto firstWindows = desktop.windowServer().windowsOf(first.pid());
 
@@ -122,12 +126,10 @@ TEST_F(AppDelegateTest, ARefusedSecondCopyShowsOnlyTheAlertAndChangesNothing) {
   EXPECT_FALSE(second.shell().updater().started());
   EXPECT_EQ(second.shell().updater().startAttempts(), 0);
   EXPECT_EQ(second.shell().loginItems().registerCalls(), registrations);
-  EXPECT_EQ(refused->controller(), nullptr);
-  EXPECT_EQ(refused->statusItem(), nullptr);
-  EXPECT_EQ(refused->statusMenu(), nullptr);
+  EXPECT_EQ(Inspect::controller(*refused), nullptr);
   EXPECT_TRUE(application.statusBar().items().empty());
   EXPECT_EQ(application.mainMenu(), nullptr);
-  EXPECT_EQ(refused->setupWindow().window(), nullptr);
+  EXPECT_EQ(Inspect::setupWindow(*refused).window(), nullptr);
   EXPECT_TRUE(desktop.windowServer().windowsOf(second.pid()).empty());
 
   EXPECT_TRUE(first.shell().updater().started());
@@ -149,8 +151,7 @@ TEST_F(AppDelegateTest, WithoutAnyDataFolderOneLineIsWrittenAndNothingIsCreated)
             "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder");
   EXPECT_TRUE(files.touched.empty());
   EXPECT_FALSE(client.shell().updater().started());
-  EXPECT_EQ(delegate->controller(), nullptr);
-  EXPECT_FALSE(delegate->dataFolder());
+  EXPECT_EQ(Inspect::controller(*delegate), nullptr);
 }
 
 TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolderMoves) {
@@ -162,12 +163,30 @@ TEST_F(AppDelegateTest, AnEmptyDataFolderVariableCountsAsUnsetAndTheLegacyFolder
   SimClient& client = desktop.addClient(options);
   const auto delegate = launch(client);
   ASSERT_EQ(delegate->launch(), Launch::running);
-  EXPECT_EQ(delegate->dataFolder(), support / "Palewick");
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"moved the data folder from PalewickApp to Palewick"});
   EXPECT_EQ(desktop.files().readFile(support / "Palewick" / "notes.txt"), "kept");
   EXPECT_FALSE(desktop.files().exists(support / "PalewickApp"));
   EXPECT_TRUE(desktop.files().exists(support / "Palewick" / ".palewick.lock"));
+}
+
+TEST_F(AppDelegateTest, ALegacyFolderThatCannotBeMovedIsLeftAsItIsAndStartUpGoesOn) {
+  const fs::path support = "/Users/user/.local/share";
+  FailingFileSystem files;
+  files.createFolder(support / "PalewickApp");
+  files.writeFileAtomically(support / "PalewickApp" / "notes.txt", "kept");
+  files.fail(FailingFileSystem::Operation::move, std::errc::permission_denied);
+  SimClient::Options options;
+  options.files = &files;
+  SimClient& client = desktop.addClient(options);
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  EXPECT_EQ(
+      linesOf(client),
+      std::vector<std::string>{"could not move the PalewickApp data folder; it was left as it is"});
+  EXPECT_EQ(files.readFile(support / "PalewickApp" / "notes.txt"), "kept");
+  EXPECT_FALSE(files.exists(support / "Palewick" / "notes.txt"));
+  EXPECT_TRUE(files.exists(support / "Palewick" / "rules.json"));
 }
 
 TEST_F(AppDelegateTest, TheFirstLaunchRegistersTheLoginItemAndALaterOneLeavesItRemoved) {
@@ -226,15 +245,15 @@ TEST_F(AppDelegateTest, ConstructionKeepsTheInstalledCatalogBrowsersAndStartsNot
   SimClient& client = copy();
   auto& application = SimUI::of(desktop).application(client);
   AppDelegate delegate(client.services(), application);
-  EXPECT_EQ(delegate.setupWindow().window(), nullptr);
-  EXPECT_EQ(delegate.aboutWindow().window(), nullptr);
+  EXPECT_EQ(Inspect::setupWindow(delegate).window(), nullptr);
+  EXPECT_EQ(Inspect::aboutWindow(delegate).window(), nullptr);
   EXPECT_EQ(client.shell().updater().startAttempts(), 0);
-  EXPECT_EQ(delegate.statusItem(), nullptr);
-  EXPECT_EQ(delegate.controller(), nullptr);
+  EXPECT_TRUE(application.statusBar().items().empty());
+  EXPECT_EQ(Inspect::controller(delegate), nullptr);
   EXPECT_TRUE(application.windows().empty());
-  delegate.setupWindow().model().refresh();
+  Inspect::setupWindow(delegate).model().refresh();
   std::vector<std::string> browsers;
-  for (const auto& browser : *delegate.setupWindow().model().browsers) {
+  for (const auto& browser : *Inspect::setupWindow(delegate).model().browsers) {
     browsers.push_back(browser.id + " " + browser.name);
   }
   EXPECT_EQ(browsers, (std::vector<std::string>{"com.google.Chrome Google Chrome",
@@ -348,7 +367,7 @@ TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRun
   EXPECT_EQ(linesOf(client),
             std::vector<std::string>{"not checking for updates: The feed is missing."});
   EXPECT_EQ(client.shell().updater().startAttempts(), 1);
-  EXPECT_NE(delegate->controller(), nullptr);
+  EXPECT_NE(Inspect::controller(*delegate), nullptr);
   auto& application = SimUI::of(desktop).application(client);
   SimUIDriver driver(desktop, application);
   driver.click("Set Up Palewick");
@@ -465,11 +484,11 @@ class SettingsAppDelegateTest : public AppDelegateTest {
     application = &SimUI::of(desktop).application(*client);
     delegate = launch(*client);
     ASSERT_EQ(delegate->launch(), Launch::running);
-    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    ASSERT_NE(Inspect::settingsWindow(*delegate), nullptr);
     driver = std::make_unique<SimUIDriver>(desktop, *application);
   }
-  SettingsModel& model() { return delegate->settingsWindow()->model(); }
-  ui::Window* settings() { return delegate->settingsWindow()->window().get(); }
+  SettingsModel& model() { return Inspect::settingsWindow(*delegate)->model(); }
+  ui::Window* settings() { return Inspect::settingsWindow(*delegate)->window().get(); }
   std::string title() { return settings()->title(); }
   bool command(const std::string& key) {
     return driver->pressKey({ui::KeyAction::Verb::command, key});
@@ -502,6 +521,92 @@ TEST_F(SettingsAppDelegateTest, TheStatusMenuLeadsToTheSettingsWindowItsPagesAnd
   ASSERT_TRUE(driver->chooseMenuItem({"Your sites and apps", "Game", "Edit rule\u2026"}));
   EXPECT_EQ(title(), "Game");
   EXPECT_EQ(application->windows().size(), 1u);
+}
+
+// The fixed texts of the About window, the setup window (no browser installed) and the days-off
+// page, as their windows draw them, in order.
+TEST_F(SettingsAppDelegateTest, EachWindowDrawsItsFixedTexts) {
+  struct Case {
+    std::vector<std::string> menuItem;
+    const char* window;
+    std::string keysFrom;  // only the elements whose key begins so
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases{
+      {{"About Palewick"},
+       "About Palewick",
+       "/0",
+       {"text Palewick",
+        "text Bring back your focus.",
+        "text Version 1.0 (1)",
+        "text Palewick turns the websites and apps you choose black and white once you reach "
+        "the limits you set. It's a nudge, not a lock: everything still works, it just gets "
+        "less tempting.",
+        "text Why color?",
+        "text Color pulls your attention (Wolfe & Horowitz, 2004). Take it away, and the pull "
+        "fades: in published studies, people who turned their phones gray used them 20 to 50 "
+        "minutes less a day (for example, Zimmermann & Sobolev, 2023).",
+        "text How it works",
+        "text 1. List the sites and apps that pull you in.",
+        "text 2. Set limits: minutes, opens, active hours, days off.",
+        "text 3. Use your Mac as usual. When you reach a limit, that site or app turns gray. The "
+        "last 7 days show how it's going.",
+        "text What's different",
+        "text \u2022 No browser extension needed.",
+        "text \u2022 Only the window showing a listed site or app goes gray.",
+        "text \u2022 Works on any number of displays, in any arrangement.",
+        "text \u2022 Private: what you browse and use never leaves your Mac.",
+        "text Privacy",
+        "text Your sites, apps, limits, and stats stay on this Mac. Palewick goes online only to "
+        "check for updates.",
+        "text Research",
+        "text These studies tested grayscale on phones. Palewick brings the same idea to your "
+        "Mac. It isn't a medical treatment.",
+        "link Wolfe & Horowitz, 2004",
+        "text Color is one of the features that guide attention",
+        "link Zimmermann & Sobolev, 2023",
+        "text Randomized field experiment: grayscale cut screen time at once",
+        "link Holte & Ferraro, 2020",
+        "text About 38 minutes a day less",
+        "link Holte, Giesen & Ferraro, 2021",
+        "text 133 students: less screen time and anxiety in grayscale",
+        "link Dekker & Baumgartner, 2023",
+        "text About 20 minutes a day less"}},
+      {{"Set Up Palewick\u2026"},
+       "Set Up Palewick",
+       "/",
+       {"text Palewick turns a browser window gray while it shows a site on your list.",
+        "groupBox Browser access (required)",
+        "text Palewick reads the address of the page in each window, never the page itself. "
+        "macOS can only ask about a browser while it's open.",
+        "groupBox Accessibility (recommended)", "text Not allowed", "button Allow\u2026",
+        "text With it, tab changes show right away. Without it, they show within 5 seconds.",
+        "button Done"}},
+      {{"Settings\u2026"},
+       "Days Off",
+       "/#detail/#daysOff/",
+       {"section ", "text Days off",
+        "text On a day off, every site and app stays in color on every display. Keep gray and "
+        "Gray this window still work.",
+        "section Your days off", "text No days off yet.", "section Add a day off", "textField Name",
+        "datePicker Date", "picker Repeats", "button Add day off"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    if (c.menuItem.front() == "Settings\u2026") model().page = SettingsModel::Page::daysOff();
+    ASSERT_TRUE(driver->chooseMenuItem(c.menuItem));
+    std::vector<std::string> shown;
+    for (const auto& e : driver->elements(c.window)) {
+      if (e.key.starts_with(c.keysFrom) && e.role != "scrollView") {
+        shown.push_back(e.role + " " + e.label);
+      }
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+  // The segmented picker draws both of its choices, left to right.
+  EXPECT_NE(driver->text("Days Off").find("Repeats | This year only | Every year |"),
+            std::string::npos)
+      << driver->text("Days Off");
 }
 
 TEST_F(SettingsAppDelegateTest, CommandCommaOpensTheSettingsWithoutSelectingASiteAlsoWhenOpen) {

@@ -178,6 +178,35 @@ TEST_F(AppMonitorTest, ALastUsedAppIsAnOrdinaryAppWorthSuggesting) {
   check("this program", chrome, editor);
 }
 
+// The system's own apps that are never offered for the list: each activated after an app the
+// user used leaves that app as the one used last; the same identifier in other letters does not.
+TEST_F(AppMonitorTest, TheSystemsOwnAppsAreNeverRememberedAsUsed) {
+  monitor.start();
+  const auto editor = launch("com.example.Editor", false);
+  struct Case {
+    const char* bundleID;
+    bool remembered;
+  };
+  const Case cases[] = {
+      {"com.apple.systempreferences", false},
+      {"com.apple.finder", false},
+      {"com.apple.keychainaccess", false},
+      {"com.apple.installer", false},
+      {"com.apple.Finder", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundleID);
+    desktop.activate(editor->processIdentifier());
+    desktop.settle();
+    ASSERT_EQ(monitor.lastUsed(), editor);
+    const auto app = launch(c.bundleID, false);
+    desktop.settle();
+    EXPECT_EQ(monitor.lastUsed(), c.remembered ? app : editor);
+    EXPECT_EQ(monitor.lastUsedNonBrowser(), c.remembered ? app : editor);
+    desktop.quit(app->processIdentifier());
+  }
+}
+
 TEST_F(AppMonitorTest, AQuittingWebAppStillCountsAndIsReadAgainAfterwards) {
   monitor.start();
   const fs::path plistPath = "/Applications/Notes.app/Contents/Info.plist";

@@ -2,30 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <unordered_set>
+#include <vector>
 
 #include "Platform/Sim/SimDesktop.h"
 
 namespace palewick {
+
+// A failing comparison names the row.
+void PrintTo(const Browser& b, std::ostream* out) {
+  *out << b.bundleID << " \"" << b.name << "\" "
+       << (b.dialect == Browser::Dialect::safari ? "safari" : "chromium")
+       << (b.isTested ? " tested" : "");
+}
+
 namespace {
 
 TEST(BrowserCatalogTest, HoldsTheTenBrowsersInOrderWithUniqueIdentifiers) {
+  using Dialect = Browser::Dialect;
+  const std::vector<Browser> expected{
+      {"com.google.Chrome", "Google Chrome", Dialect::chromium, true},
+      {"com.google.Chrome.beta", "Google Chrome Beta", Dialect::chromium, false},
+      {"com.google.Chrome.dev", "Google Chrome Dev", Dialect::chromium, false},
+      {"com.google.Chrome.canary", "Google Chrome Canary", Dialect::chromium, false},
+      {"org.chromium.Chromium", "Chromium", Dialect::chromium, false},
+      {"com.microsoft.edgemac", "Microsoft Edge", Dialect::chromium, false},
+      {"com.brave.Browser", "Brave", Dialect::chromium, false},
+      {"com.vivaldi.Vivaldi", "Vivaldi", Dialect::chromium, false},
+      {"com.apple.Safari", "Safari", Dialect::safari, true},
+      {"com.apple.SafariTechnologyPreview", "Safari Technology Preview", Dialect::safari, false},
+  };
   const auto browsers = BrowserCatalog::browsers();
-  ASSERT_EQ(browsers.size(), 10u);
-  EXPECT_EQ(browsers.front(),
-            (Browser{"com.google.Chrome", "Google Chrome", Browser::Dialect::chromium, true}));
-  EXPECT_EQ(browsers[7].bundleID, "com.vivaldi.Vivaldi");
+  EXPECT_EQ(std::vector<Browser>(browsers.begin(), browsers.end()), expected);
   std::unordered_set<std::string> identifiers;
-  int tested = 0;
-  for (const auto& browser : browsers) {
-    identifiers.insert(browser.bundleID);
-    tested += browser.isTested;
-    EXPECT_EQ(browser.dialect == Browser::Dialect::safari,
-              browser.bundleID.starts_with("com.apple."))
-        << browser.bundleID;
-  }
-  EXPECT_EQ(identifiers.size(), 10u);
-  EXPECT_EQ(tested, 2);
+  for (const auto& browser : browsers) identifiers.insert(browser.bundleID);
+  EXPECT_EQ(identifiers.size(), browsers.size());
 }
 
 TEST(BrowserCatalogTest, LooksUpRowsByExactIdentifier) {

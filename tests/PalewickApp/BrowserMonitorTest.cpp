@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PalewickApp/BrowserCatalog.h"
+#include "PalewickApp/BrowserProbe.h"
 #include "Platform/Sim/SimAccessibility.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -20,53 +21,25 @@ constexpr const char* chrome = "com.google.Chrome";
 constexpr const char* edge = "com.microsoft.edgemac";
 constexpr const char* safari = "com.apple.Safari";
 
-ProbedWindow window(const char* browser, std::int64_t id, std::optional<std::int64_t> number = {}) {
-  ProbedWindow made{{browser, id}, std::nullopt, std::string("example.com")};
-  if (number) made.screenWindow = ForeignWindow{*number, {}, true};
-  return made;
-}
-
 std::vector<std::string> keys(const std::vector<ProbedWindow>& windows) {
   std::vector<std::string> described;
   for (const auto& each : windows) described.push_back(each.key.description());
   return described;
 }
 
-// The automation side as the monitor sees it: a permission status and an answer per browser,
-// processes in cool-down, and every call in order.
-struct FakeProbing final : BrowserProbing {
-  std::int32_t permissionToAutomate(const Browser& browser) override {
-    calls.push_back("check " + browser.name);
-    const auto found = permission.find(browser.bundleID);
-    return found == permission.end() ? 0 : found->second;
-  }
-  bool isCoolingDown(const RunningApplication& app) const override {
-    return cooling.contains(app.processIdentifier());
-  }
-  BrowserReading read(const Browser& browser, const RunningApplication& app,
-                      const Pairings& previous) override {
-    calls.push_back("probe " + browser.name + " pid " + std::to_string(app.processIdentifier()));
-    lastPrevious = previous;
-    const auto found = answers.find(browser.bundleID);
-    return found == answers.end() ? BrowserReading::windows({}) : found->second;
-  }
-
-  std::map<std::string, std::int32_t> permission;
-  std::map<std::string, BrowserReading> answers;
-  std::set<std::int32_t> cooling;
-  std::vector<std::string> calls;
-  Pairings lastPrevious;
-};
-
-// A desktop with three browsers and an editor installed, one client, and a monitor over it that
-// writes every change text and callback down.
+// A desktop with a screen, three browsers whose automation is allowed and an editor installed,
+// one client, and a monitor over it that writes every change text and callback down.
 struct World {
   World() {
     desktop.start(Date(700'000'000), 3600, "Europe/Berlin");
+    desktop.windowServer().addScreen({0, 0, 1512, 982});
     desktop.install(chrome, "Google Chrome");
     desktop.install(edge, "Microsoft Edge");
     desktop.install(safari, "Safari");
     desktop.install("com.apple.TextEdit", "TextEdit");
+    for (const char* browser : {chrome, edge, safari}) {
+      browsers().setPermission(browser, SimBrowsers::Permission::allowed);
+    }
   }
   ~World() { monitor.reset(); }
 
@@ -79,8 +52,17 @@ struct World {
     launch.pid = pid;
     return desktop.launch(launch)->processIdentifier();
   }
+  // A window of process `pid` that scripts know as `scriptID`, its tab showing `tab`.
+  SimWindowServer::WindowNumber window(std::int32_t pid, std::int64_t scriptID,
+                                       std::string tab = "https://example.com/") {
+    const double offset = 20.0 * static_cast<double>(desktop.windowServer().windows().size());
+    return desktop.windowServer().open({.ownerPID = pid,
+                                        .bounds = {100 + offset, 80 + offset, 800, 600},
+                                        .tab = std::move(tab),
+                                        .scriptID = scriptID});
+  }
   BrowserMonitor& start() {
-    monitor = std::make_unique<BrowserMonitor>(client.services(), probing);
+    monitor = std::make_unique<BrowserMonitor>(client.services());
     monitor->onChange = [this](const std::string& text) { seen.push_back(text); };
     monitor->onBrowserQuit = [this](const Browser& browser) {
       seen.push_back("quit " + browser.name);
@@ -92,12 +74,24 @@ struct World {
     monitor->start();
     return *monitor;
   }
+  // The monitor's windows: key, host and the window-server window each is paired with.
+  std::vector<std::string> hosts() const {
+    std::vector<std::string> found;
+    for (const auto& each : monitor->windows()) {
+      found.push_back(
+          each.key.description() + " " + each.host.value_or("-") +
+          (each.screenWindow ? " at " + std::to_string(each.screenWindow->number) : ""));
+    }
+    return found;
+  }
   SimAccessibility& accessibility() { return *desktop.find<SimAccessibility>(); }
+  SimBrowsers& browsers() { return *desktop.find<SimBrowsers>(); }
+  std::int64_t runs(const char* browser) { return browsers().scriptRuns(browser); }
+  std::int64_t checks(const char* browser) { return browsers().permissionQueries(browser); }
   std::vector<std::string> take() { return std::exchange(seen, {}); }
 
   SimDesktop desktop;
   SimClient& client = desktop.addClient();
-  FakeProbing probing;
   std::unique_ptr<BrowserMonitor> monitor;
   std::vector<std::string> seen;
 };
@@ -161,8 +155,8 @@ TEST_F(BrowserMonitorTest, ABrowserLaunchedLaterOpensAndKeepsTheSessionStart) {
 
 TEST_F(BrowserMonitorTest, TheLastBrowserQuittingEndsTheSessionASecondAfterItsTermination) {
   const auto chromePid = launch(chrome, 60);
+  window(chromePid, 1);
   auto& m = start();
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 1)});
   m.read();
   take();
   desktop.quit(chromePid);
@@ -248,9 +242,8 @@ TEST_F(BrowserMonitorTest, ARelaunchWithinTheSecondIsObservedFromTheNextReading)
   EXPECT_EQ(accessibility().observers(701), 1u);
   EXPECT_EQ(accessibility().registrations(701, AXName::windowCreated), 1u);
   EXPECT_TRUE(m.sessionStart().has_value());
-  EXPECT_EQ(probing.calls,
-            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 701",
-                                      "probe Google Chrome pid 701"}));
+  EXPECT_EQ(checks(chrome), 1);  // the new process, once
+  EXPECT_EQ(runs(chrome), 2);
 }
 
 TEST_F(BrowserMonitorTest, TrustGrantedBetweenTwoReadingsStartsTheObserversAtTheNextOne) {
@@ -301,9 +294,9 @@ TEST_F(BrowserMonitorTest, AQuittingBrowsersObserverIsStoppedAndItsEntriesDroppe
   accessibility().setTrusted(true);
   const auto chromePid = launch(chrome, 60, true);
   const auto safariPid = launch(safari, 60, true);
+  window(chromePid, 1);
   auto& m = start();
-  probing.permission[safari] = -1743;
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 1)});
+  browsers().setPermission(safari, SimBrowsers::Permission::denied);
   m.read();
   EXPECT_EQ(m.notAllowed(), std::vector<Browser>{*BrowserCatalog::browser(safari)});
   desktop.quit(safariPid);
@@ -314,7 +307,6 @@ TEST_F(BrowserMonitorTest, AQuittingBrowsersObserverIsStoppedAndItsEntriesDroppe
   EXPECT_TRUE(m.notAllowed().empty());
   EXPECT_EQ(keys(m.windows()), std::vector<std::string>{"com.google.Chrome#1"});
   EXPECT_EQ(m.status(), Status::running());
-  (void)chromePid;
 }
 
 TEST_F(BrowserMonitorTest, StatusIsNotAllowedOnlyWhenEveryRunningBrowserRefused) {
@@ -322,10 +314,10 @@ TEST_F(BrowserMonitorTest, StatusIsNotAllowedOnlyWhenEveryRunningBrowserRefused)
   launch(safari, 60, true);
   auto& m = start();
   EXPECT_EQ(m.status(), Status::running());
-  probing.permission[safari] = -1743;
+  browsers().setPermission(safari, SimBrowsers::Permission::denied);
   m.read();
   EXPECT_EQ(m.status(), Status::running());
-  probing.answers[chrome] = BrowserReading::notAllowed();
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);  // Chrome's run refuses
   m.read();
   EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
   EXPECT_EQ(m.notAllowed(), (std::vector<Browser>{*BrowserCatalog::browser(chrome),
@@ -333,69 +325,100 @@ TEST_F(BrowserMonitorTest, StatusIsNotAllowedOnlyWhenEveryRunningBrowserRefused)
   EXPECT_NE(m.status(), Status::notAllowed(*BrowserCatalog::browser(safari)));
 }
 
-TEST_F(BrowserMonitorTest, APermissionRevokedBetweenTheCheckAndTheRunIsCheckedAgainNextTime) {
-  launch(chrome, 60, true, 700);
+TEST_F(BrowserMonitorTest, APermissionRevokedAfterTheCheckEmptiesTheReadingUntilGranted) {
+  const auto chromePid = launch(chrome, 60, true);
+  const auto shown = window(chromePid, 1, "https://youtube.com/watch?v=a");
+  const std::vector<std::string> paired = {"com.google.Chrome#1 youtube.com at " +
+                                           std::to_string(shown)};
   auto& m = start();
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 1, 4000)});
   m.read();
   m.read();  // the process passed the check once
-  EXPECT_EQ(keys(m.windows()), std::vector<std::string>{"com.google.Chrome#1"});
-  probing.answers[chrome] = BrowserReading::notAllowed();  // the run is refused
+  EXPECT_EQ(hosts(), paired);
+  EXPECT_EQ(checks(chrome), 1);
+  EXPECT_EQ(runs(chrome), 2);
+
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);  // the run is refused
   m.read();
-  EXPECT_TRUE(m.windows().empty());
+  EXPECT_EQ(runs(chrome), 3);
+  EXPECT_TRUE(hosts().empty());
   EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
-  probing.permission[chrome] = -1743;
-  m.read();
-  EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
-  probing.permission.clear();
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 2)});
+  m.read();  // checked again, and refused without a run
+  EXPECT_EQ(checks(chrome), 2);
+  EXPECT_EQ(runs(chrome), 3);
+  EXPECT_EQ(m.notAllowed(), std::vector<Browser>{*BrowserCatalog::browser(chrome)});
+
+  browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
   m.read();
   EXPECT_EQ(m.status(), Status::running());
-  EXPECT_EQ(keys(m.windows()), std::vector<std::string>{"com.google.Chrome#2"});
-  EXPECT_EQ(probing.calls,
-            (std::vector<std::string>{"check Google Chrome", "probe Google Chrome pid 700",
-                                      "probe Google Chrome pid 700", "probe Google Chrome pid 700",
-                                      "check Google Chrome", "check Google Chrome",
-                                      "probe Google Chrome pid 700"}));
+  EXPECT_EQ(hosts(), paired);
+  EXPECT_EQ(checks(chrome), 3);
+  EXPECT_EQ(runs(chrome), 4);
 }
 
 TEST_F(BrowserMonitorTest, NoAnswerKeepsTheReadingAndCoolDownSkipsSilently) {
-  launch(chrome, 60, true, 700);
+  const auto chromePid = launch(chrome, 60, true);
+  const auto first = window(chromePid, 1, "https://a.example/");
+  const auto second = window(chromePid, 1, "https://b.example/");  // the same key, in front
   auto& m = start();
-  probing.answers[chrome] =
-      BrowserReading::windows({window(chrome, 1, 4000), window(chrome, 1, 4001)});
-  probing.permission[chrome] = -1743;
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);
   m.read();
   EXPECT_EQ(m.notAllowed().size(), 1u);
-  probing.permission.clear();
+  browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
   m.read();
+  const std::vector<std::string> both = {
+      "com.google.Chrome#1 b.example at " + std::to_string(second),
+      "com.google.Chrome#1 a.example at " + std::to_string(first)};
+  ASSERT_EQ(hosts(), both);
   take();
-  probing.answers[chrome] = BrowserReading::noAnswer();
+
+  browsers().setBehaviour(chrome, SimBrowsers::failing(-1728));
   m.read();
   EXPECT_EQ(take(), std::vector<std::string>{"Google Chrome did not answer"});
-  EXPECT_EQ(keys(m.windows()),
-            (std::vector<std::string>{"com.google.Chrome#1", "com.google.Chrome#1"}));
-  // The first of two windows with one key gives the earlier pairing.
-  EXPECT_EQ(probing.lastPrevious, (BrowserProbing::Pairings{{{chrome, 1}, 4000}}));
-
-  probing.cooling.insert(700);
-  probing.permission[chrome] = -1743;  // never asked while cooling down
-  const auto calls = probing.calls.size();
-  m.read();
-  EXPECT_EQ(probing.calls.size(), calls);
-  EXPECT_EQ(take(), std::vector<std::string>{});
-  EXPECT_EQ(keys(m.windows()).size(), 2u);
+  EXPECT_EQ(hosts(), both);
   EXPECT_TRUE(m.notAllowed().empty());
+
+  // While the process cools down it is neither checked nor probed, and nothing is said.
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);
+  desktop.advance(BrowserProbe::coolDown - 1);
+  m.read();
+  EXPECT_EQ(take(), std::vector<std::string>{});
+  EXPECT_EQ(runs(chrome), 2);
+  EXPECT_EQ(checks(chrome), 2);
+  EXPECT_EQ(hosts(), both);
+  EXPECT_TRUE(m.notAllowed().empty());
+
+  // Of two windows with one key, the first one's pairing is the earlier pairing handed on: with
+  // no frame matching any more, the first row keeps its window and the second has none.
+  browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
+  browsers().setBehaviour(chrome, SimBrowsers::responsive());
+  for (const auto number : {first, second}) {
+    browsers().setWindowFault(number,
+                              {.kind = SimBrowsers::WindowFault::Kind::offset, .offset = 300});
+  }
+  desktop.advance(1);
+  m.read();
+  EXPECT_EQ(hosts(),
+            (std::vector<std::string>{"com.google.Chrome#1 b.example at " + std::to_string(second),
+                                      "com.google.Chrome#1 a.example"}));
 }
 
 TEST_F(BrowserMonitorTest, ACoolingBrowserThatRefusedBeforeLeavesTheRefusingList) {
-  launch(chrome, 60, true, 700);
+  const auto later = launch(chrome, 60, true);
+  window(later, 1);
   auto& m = start();
-  probing.permission[chrome] = -1743;
+  m.read();
+  browsers().setBehaviour(chrome, SimBrowsers::failing(-1728));
+  m.read();  // `later` cools down
+  browsers().setBehaviour(chrome, SimBrowsers::responsive());
+  browsers().setPermission(chrome, SimBrowsers::Permission::denied);
+  const auto earlier = launch(chrome, 600, true);  // the live instance while it runs
   m.read();
   EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
-  probing.cooling.insert(700);
+  desktop.quit(earlier);
+  desktop.advance(2);  // `later` is the live instance again, still cooling down
+  const auto runsBefore = runs(chrome);
   m.read();
+  EXPECT_EQ(runs(chrome), runsBefore);
   EXPECT_TRUE(m.notAllowed().empty());
   EXPECT_EQ(m.status(), Status::running());
 }
@@ -405,10 +428,11 @@ TEST_F(BrowserMonitorTest, WindowsPutTheFrontBrowserFirstThenTheLastActiveThenCa
   const auto edgePid = launch(edge, 60, true);
   const auto safariPid = launch(safari, 60, true);
   const auto text = launch("com.apple.TextEdit");
+  window(chromePid, 2);
+  window(chromePid, 1);  // in front of 2
+  window(edgePid, 3);
+  window(safariPid, 4);
   auto& m = start();
-  probing.answers[chrome] = BrowserReading::windows({window(chrome, 1), window(chrome, 2)});
-  probing.answers[edge] = BrowserReading::windows({window(edge, 3)});
-  probing.answers[safari] = BrowserReading::windows({window(safari, 4)});
   m.read();
   const std::vector<std::string> catalog = {"com.google.Chrome#1", "com.google.Chrome#2",
                                             "com.microsoft.edgemac#3", "com.apple.Safari#4"};
@@ -434,7 +458,6 @@ TEST_F(BrowserMonitorTest, WindowsPutTheFrontBrowserFirstThenTheLastActiveThenCa
   EXPECT_EQ(keys(m.windows()),
             (std::vector<std::string>{"com.google.Chrome#1", "com.google.Chrome#2",
                                       "com.microsoft.edgemac#3"}));
-  (void)chromePid;
 }
 
 TEST_F(BrowserMonitorTest, AMonitorGoneBeforeItsQuitCheckLeavesNothingBehind) {
@@ -450,73 +473,17 @@ TEST_F(BrowserMonitorTest, AMonitorGoneBeforeItsQuitCheckLeavesNothingBehind) {
   EXPECT_EQ(desktop.runLoop().sourceCount(client.id()), 0u);
 }
 
-// The monitor over the desktop's own browsers: real scripts, permissions and windows.
-struct OnTheDesktop : World {
-  OnTheDesktop() {
-    desktop.windowServer().addScreen({0, 0, 1512, 982});
-    browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
-    browsers().setPermission(safari, SimBrowsers::Permission::allowed);
-  }
-  SimBrowsers& browsers() { return *desktop.find<SimBrowsers>(); }
-  BrowserMonitor& startOwn() {
-    monitor = std::make_unique<BrowserMonitor>(client.services());
-    monitor->onChange = [this](const std::string& text) { seen.push_back(text); };
-    monitor->onBrowserQuit = [this](const Browser& browser) {
-      seen.push_back("quit " + browser.name);
-    };
-    monitor->onSessionEnd = [this] { seen.push_back("session end"); };
-    monitor->start();
-    return *monitor;
-  }
-  std::vector<std::string> hosts() const {
-    std::vector<std::string> found;
-    for (const auto& each : monitor->windows()) {
-      found.push_back(each.key.description() + " " + each.host.value_or("-") +
-                      (each.screenWindow ? " paired" : ""));
-    }
-    return found;
-  }
-};
-
-class BrowserMonitorOnTheDesktopTest : public ::testing::Test, public OnTheDesktop {};
-
-TEST_F(BrowserMonitorOnTheDesktopTest,
-       APermissionRevokedAfterTheCheckEmptiesTheReadingUntilGranted) {
+TEST_F(BrowserMonitorTest, AHungBrowserKeepsItsReadingAndIsLeftAloneWhileCoolingDown) {
   const auto chromePid = launch(chrome, 60, true);
-  desktop.windowServer().open({.ownerPID = chromePid,
-                               .bounds = {100, 80, 1200, 800},
-                               .tab = "https://youtube.com/watch?v=a"});
-  auto& m = startOwn();
-  m.read();
-  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 youtube.com paired"});
-  EXPECT_EQ(browsers().scriptRuns(chrome), 1);
-
-  browsers().setPermission(chrome, SimBrowsers::Permission::denied);  // after the check passed
-  m.read();
-  EXPECT_EQ(browsers().scriptRuns(chrome), 2);
-  EXPECT_TRUE(hosts().empty());
-  EXPECT_EQ(m.status(), Status::notAllowed(*BrowserCatalog::browser(chrome)));
-  m.read();  // checked again, and refused without a run
-  EXPECT_EQ(browsers().scriptRuns(chrome), 2);
-  EXPECT_EQ(m.notAllowed(), std::vector<Browser>{*BrowserCatalog::browser(chrome)});
-
-  browsers().setPermission(chrome, SimBrowsers::Permission::allowed);
-  m.read();
-  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 youtube.com paired"});
-  EXPECT_EQ(m.status(), Status::running());
-}
-
-TEST_F(BrowserMonitorOnTheDesktopTest, AHungBrowserKeepsItsReadingAndIsLeftAloneWhileCoolingDown) {
-  const auto chromePid = launch(chrome, 60, true);
-  desktop.windowServer().open(
-      {.ownerPID = chromePid, .bounds = {100, 80, 1200, 800}, .tab = "https://example.com/"});
-  auto& m = startOwn();
+  const auto shown = window(chromePid, 100);
+  auto& m = start();
   m.read();
   take();
   browsers().setBehaviour(chrome, SimBrowsers::hung());
   m.read();
   EXPECT_EQ(take(), std::vector<std::string>{"Google Chrome did not answer"});
-  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 example.com paired"});
+  EXPECT_EQ(hosts(), std::vector<std::string>{"com.google.Chrome#100 example.com at " +
+                                              std::to_string(shown)});
   desktop.advance(10);
   m.read();
   EXPECT_EQ(take(), std::vector<std::string>{});
@@ -528,13 +495,13 @@ TEST_F(BrowserMonitorOnTheDesktopTest, AHungBrowserKeepsItsReadingAndIsLeftAlone
   EXPECT_EQ(take(), std::vector<std::string>{});
 }
 
-TEST_F(BrowserMonitorOnTheDesktopTest, OnlyTheLastBrowserQuittingEndsTheSessionAndEveryWindowGoes) {
+TEST_F(BrowserMonitorTest, OnlyTheLastBrowserQuittingEndsTheSessionAndEveryWindowGoes) {
   accessibility().setTrusted(true);
   const auto chromePid = launch(chrome, 60, true);
   const auto safariPid = launch(safari, 30, true);
   desktop.windowServer().open(
       {.ownerPID = safariPid, .bounds = {0, 0, 800, 600}, .tab = "https://news.example/"});
-  auto& m = startOwn();
+  auto& m = start();
   m.read();
   take();
   desktop.quit(chromePid);
@@ -543,7 +510,7 @@ TEST_F(BrowserMonitorOnTheDesktopTest, OnlyTheLastBrowserQuittingEndsTheSessionA
   EXPECT_TRUE(m.sessionStart().has_value());
   desktop.quit(safariPid);  // closes its windows first
   desktop.advance(1.5);
-  EXPECT_EQ(take(), (std::vector<std::string>{"quit Safari", "session end"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"quit Safari", "session end, start absent"}));
   EXPECT_EQ(m.status(), Status::noBrowser());
   EXPECT_TRUE(m.windows().empty());
   EXPECT_EQ(desktop.runLoop().sourceCount(client.id()), 0u);

@@ -178,20 +178,24 @@ TEST(BrowserProbeTest, AMissingScriptObjectIsTriedAgainAndAnUncompiledOneIsKept)
   world.browsers->setBehaviour(world.chrome.bundleID, SimBrowsers::noScript());
   EXPECT_EQ(world.read().kind, Kind::noAnswer);
   EXPECT_EQ(world.runs(), 0);
-  EXPECT_EQ(world.probe->coolingDownUntil(world.app->processIdentifier()), std::nullopt);
+  EXPECT_FALSE(world.probe->isCoolingDown(*world.app));
   world.browsers->setBehaviour(world.chrome.bundleID, SimBrowsers::responsive());
   EXPECT_EQ(world.read().kind, Kind::windows);
+  EXPECT_EQ(world.runs(), 1);
 
   World broken;
   broken.browsers->setBehaviour(broken.chrome.bundleID, SimBrowsers::noCompile());
   EXPECT_EQ(broken.read().kind, Kind::noAnswer);
   EXPECT_EQ(broken.runs(), 1);
-  EXPECT_EQ(broken.probe->coolingDownUntil(broken.app->processIdentifier()),
-            broken.uptime() + BrowserProbe::coolDown);
-  // The stored object compiles on a later run once the browser lets it.
+  // The stored object compiles on a later run once the browser lets it, after the cool-down.
   broken.browsers->setBehaviour(broken.chrome.bundleID, SimBrowsers::responsive());
-  broken.desktop.advance(BrowserProbe::coolDown);
+  broken.desktop.advance(BrowserProbe::coolDown - 0.001);
+  EXPECT_TRUE(broken.probe->isCoolingDown(*broken.app));
+  EXPECT_EQ(broken.read().kind, Kind::noAnswer);
+  EXPECT_EQ(broken.runs(), 1);
+  broken.desktop.advance(0.001);
   EXPECT_EQ(broken.read().kind, Kind::windows);
+  EXPECT_EQ(broken.runs(), 2);
 }
 
 TEST(BrowserProbeTest, RefusalTwiceIsTwoRunsWithoutCoolDown) {
@@ -200,7 +204,6 @@ TEST(BrowserProbeTest, RefusalTwiceIsTwoRunsWithoutCoolDown) {
   EXPECT_EQ(world.read().kind, Kind::notAllowed);
   EXPECT_EQ(world.read().kind, Kind::notAllowed);
   EXPECT_EQ(world.runs(), 2);
-  EXPECT_EQ(world.probe->coolingDownUntil(world.app->processIdentifier()), std::nullopt);
   EXPECT_FALSE(world.probe->isCoolingDown(*world.app));
 }
 
@@ -223,7 +226,6 @@ TEST(BrowserProbeTest, AFailedRunCoolsTheProcessDownForThirtySecondsComparedStri
     EXPECT_EQ(world.read().kind, Kind::noAnswer);
     const double t = world.uptime();
     EXPECT_DOUBLE_EQ(t - start, each.blocked);
-    EXPECT_EQ(world.probe->coolingDownUntil(world.app->processIdentifier()), t + 30);
     world.browsers->setBehaviour(world.chrome.bundleID, SimBrowsers::responsive());
 
     world.desktop.advance(29.999);

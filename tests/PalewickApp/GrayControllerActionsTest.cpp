@@ -6,10 +6,11 @@
 #include <string>
 
 #include "PalewickApp/GrayController.h"
-#include "Platform/Sim/FailingFileSystem.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -76,17 +77,18 @@ TEST_F(GrayControllerActionsTest, ARuleChangeIsWrittenAndAnnouncedBeforeItsReadi
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int announced = 0;
-    const auto readingsBefore = controller->readingsStarted();
+    const auto readingsBefore = GrayControllerInspection(*controller).readingsStarted();
     controller->onRulesChange = [&] {
       ++announced;
-      EXPECT_EQ(controller->readingsStarted(), readingsBefore) << "read before the announcement";
+      EXPECT_EQ(GrayControllerInspection(*controller).readingsStarted(), readingsBefore)
+          << "read before the announcement";
       const std::string bytes = files.readFile(rulesFile);
       EXPECT_EQ(bytes.find(c.written) != std::string::npos, c.present) << bytes;
       EXPECT_EQ(controller->apps().rules().sites.size(), controller->rules().sites.size());
     };
     onMainThread([&] { c.act(*controller); });
     EXPECT_EQ(announced, 1);
-    EXPECT_EQ(controller->readingsStarted(), readingsBefore + 1);
+    EXPECT_EQ(GrayControllerInspection(*controller).readingsStarted(), readingsBefore + 1);
   }
 }
 
@@ -99,7 +101,7 @@ TEST_F(GrayControllerActionsTest, ARefusedOrStaleRuleActionChangesNothing) {
   const std::string bytes = files.readFile(rulesFile);
   int announced = 0;
   controller->onRulesChange = [&] { ++announced; };
-  const auto readings = controller->readingsStarted();
+  const auto readings = GrayControllerInspection(*controller).readingsStarted();
   const auto lines = lineCount();
   onMainThread([&] {
     EXPECT_FALSE(controller->addSite("youtube.com"));
@@ -110,7 +112,7 @@ TEST_F(GrayControllerActionsTest, ARefusedOrStaleRuleActionChangesNothing) {
   });
   EXPECT_EQ(files.readFile(rulesFile), bytes);
   EXPECT_EQ(announced, 0);
-  EXPECT_EQ(controller->readingsStarted(), readings);
+  EXPECT_EQ(GrayControllerInspection(*controller).readingsStarted(), readings);
   EXPECT_EQ(lineCount(), lines);
   EXPECT_EQ(controller->rules().sites.size(), 1U);
   EXPECT_EQ(controller->rules().sites[0].pin, youtube.pin);
@@ -128,7 +130,8 @@ TEST_F(GrayControllerActionsTest, AFailedWriteKeepsTheChangeForTheNextWrite) {
   EXPECT_EQ(files.readFile(rulesFile), before);
   EXPECT_EQ(announced, 1);
   EXPECT_EQ(controller->rules().sites[0].pin, SitePin::showInColor);
-  EXPECT_TRUE(controller->overlays().empty()) << "the pin is in force in the reading";
+  EXPECT_TRUE(GrayControllerInspection(*controller).overlays().empty())
+      << "the pin is in force in the reading";
   EXPECT_EQ(lineCount(), lines + 2) << "the pin's line and the overlay's removal, nothing more";
 
   files.heal();
@@ -173,6 +176,81 @@ TEST_F(GrayControllerActionsTest, AnUnwrittenChangeIsWrittenAgainUntilAWriteSucc
     EXPECT_EQ(files.readFile(rulesFile), before);
     onMainThread(
         [&] { controller->setPin(SitePin::followSettings, controller->rules().sites[0]); });
+  }
+}
+
+// The one rules operation under each caller's policy. The status menu's actions keep a change
+// whose write fails, or that a rules problem keeps from the file, in force; the settings window
+// refuses both and changes nothing. Both refuse an app that may not be listed.
+TEST_F(GrayControllerActionsTest, EachCallersPolicyDecidesWhatAFailedOrRefusedChangeLeaves) {
+  using Outcome = RulesChange::Outcome;
+  enum class Situation { writeFails, rulesProblem, refusedApp, fine };
+  struct Case {
+    const char* name;
+    bool settings;
+    Situation situation;
+    Outcome outcome;
+    bool inForce;  // the change is in force, announced and read
+    bool written;
+  };
+  const Case cases[] = {
+      {"menu, write fails", false, Situation::writeFails, Outcome::changed, true, false},
+      {"settings, write fails", true, Situation::writeFails, Outcome::notWritten, false, false},
+      {"menu, rules problem", false, Situation::rulesProblem, Outcome::changed, true, false},
+      {"settings, rules problem", true, Situation::rulesProblem, Outcome::rulesProblem, false,
+       false},
+      {"menu, refused app", false, Situation::refusedApp, Outcome::appRefused, false, false},
+      {"settings, refused app", true, Situation::refusedApp, Outcome::appRefused, false, false},
+      {"menu, written", false, Situation::fine, Outcome::changed, true, true},
+      {"settings, written", true, Situation::fine, Outcome::changed, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller.reset();
+    files.heal();
+    files.writeFileAtomically(
+        rulesFile,
+        c.situation == Situation::rulesProblem
+            ? testing::readFixture("Rules/v4-newer.json")
+            : testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+    onMainThread([this] {
+      PlatformServices& services = client->services();
+      controller = std::make_unique<GrayController>(services, RuleStore(data, files, services.log));
+      controller->start();
+    });
+    desktop.advance(1);
+    if (c.situation == Situation::writeFails) files.fail(FailingFileSystem::Operation::write);
+    const std::string app =
+        c.situation == Situation::refusedApp ? "com.apple.Safari" : "com.example.Editor";
+    const std::string before = files.readFile(rulesFile);
+    const RuleSet rulesBefore = controller->rules();
+    const GrayControllerInspection inspect(*controller);
+    const auto readings = inspect.readingsStarted();
+    const auto announced = inspect.rulesChangesAnnounced();
+    const auto lines = lineCount();
+
+    RulesChange change;
+    onMainThread([&] {
+      change = controller->changeRules(
+          [&](RuleSet& rules) { rules.addApp(app, "App"); },
+          c.settings ? RulesPolicy::settings() : RulesPolicy::action("added an app"));
+    });
+    EXPECT_EQ(change.outcome, c.outcome);
+    if (c.outcome == Outcome::appRefused) {
+      EXPECT_EQ(change.refusal, "Browsers are covered site by site. Add the sites instead.");
+    }
+    EXPECT_EQ(controller->rules().app(app).has_value(), c.inForce);
+    EXPECT_EQ(controller->apps().rules(), controller->rules());
+    if (!c.inForce) {
+      EXPECT_EQ(controller->rules(), rulesBefore);
+    }
+    EXPECT_EQ(inspect.rulesChangesAnnounced() - announced, c.inForce ? 1U : 0U);
+    EXPECT_EQ(inspect.readingsStarted() - readings, c.inForce ? 1U : 0U);
+    EXPECT_EQ(lineCount() > lines, c.inForce) << "the policy's line, only for a change in force";
+    EXPECT_EQ(files.readFile(rulesFile).find(app) != std::string::npos, c.written);
+    if (!c.written) {
+      EXPECT_EQ(files.readFile(rulesFile), before);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,10 +168,11 @@ TEST_F(GrayControllerTest, NoBrowserRunningOrNoSnapshotRestoresNoSession) {
 // controller is gone.
 TEST_F(GrayControllerTest, WindowEventsReachOnlyTheRunningControllerOfTheirCopy) {
   GrayController& running = start();
-  const auto before = running.readingsStarted();
+  const auto before = GrayControllerInspection(running).readingsStarted();
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(running.readingsStarted(), before + 1) << "a closed window asks for a reading";
+  EXPECT_EQ(GrayControllerInspection(running).readingsStarted(), before + 1)
+      << "a closed window asks for a reading";
   EXPECT_TRUE(lines().empty()) << "no overlay, no line";
 
   controller.reset();
@@ -185,17 +188,17 @@ TEST_F(GrayControllerTest, AWindowEventOfOneCopyNeverReachesTheOtherCopysControl
   start();
   std::unique_ptr<GrayController> firstController = std::move(controller);
   GrayController& second = start();
-  const auto firstBefore = firstController->readingsStarted();
-  const auto secondBefore = second.readingsStarted();
+  const auto firstBefore = GrayControllerInspection(*firstController).readingsStarted();
+  const auto secondBefore = GrayControllerInspection(second).readingsStarted();
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(firstController->readingsStarted(), firstBefore + 1);
-  EXPECT_EQ(second.readingsStarted(), secondBefore + 1);
+  EXPECT_EQ(GrayControllerInspection(*firstController).readingsStarted(), firstBefore + 1);
+  EXPECT_EQ(GrayControllerInspection(second).readingsStarted(), secondBefore + 1);
 
   firstController.reset();  // the first copy lives on without its controller
   desktop.find<SimSkyLight>()->inject(SkyLight::windowClosed, 4321);
   desktop.advance(1);
-  EXPECT_EQ(second.readingsStarted(), secondBefore + 2);
+  EXPECT_EQ(GrayControllerInspection(second).readingsStarted(), secondBefore + 2);
 }
 
 // With no browser and no listed app a day after start runs no task of the copy: no timer, no
@@ -205,7 +208,7 @@ TEST_F(GrayControllerTest, AnIdleDayRunsNothing) {
   const auto tasks = desktop.runLoop().tasksRun();
   desktop.advance(86'400);
   EXPECT_EQ(desktop.runLoop().tasksRun(), tasks);
-  EXPECT_EQ(idle.readingsStarted(), 0U);
+  EXPECT_EQ(GrayControllerInspection(idle).readingsStarted(), 0U);
   EXPECT_TRUE(desktop.runLoop().liveTimers(client->id()).empty());
 }
 
@@ -220,14 +223,98 @@ TEST_F(GrayControllerTest, UnchangedReadingsLeaveTheOverlayAlone) {
       testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
   GrayController& running = start();
   desktop.advance(1);
-  ASSERT_EQ(running.overlays().size(), 1U);
+  ASSERT_EQ(GrayControllerInspection(running).overlays().size(), 1U);
   auto* own = desktop.find<SimOwnWindows>()->find(static_cast<SimWindowServer::WindowNumber>(
-      running.overlays().begin()->second->windowNumber()));
+      GrayControllerInspection(running).overlays().begin()->second->windowNumber()));
   ASSERT_NE(own, nullptr);
   const auto writes = own->writes().size();
   desktop.advance(10);  // two backup readings
   EXPECT_EQ(own->writes().size(), writes);
-  EXPECT_EQ(running.overlays().size(), 1U);
+  EXPECT_EQ(GrayControllerInspection(running).overlays().size(), 1U);
+}
+
+// Why an overlay leaves, for each case the reasons are tried in: the number of no probed window,
+// a window not on screen, no answer for the window, and each answer. Readings only ever take
+// overlays off windows that are not answered gray, so the table hands the answers in itself.
+TEST_F(GrayControllerTest, TheColorReasonNamesTheFirstCaseThatApplies) {
+  launch(chrome, 600);
+  const auto pid = desktop.workspace().runningApplications(chrome).front()->processIdentifier();
+  const auto open = [&](const char* tab, double top) {
+    const auto number =
+        desktop.windowServer().open({.ownerPID = pid, .bounds = Rect(100, top, 600, 300)});
+    desktop.windowServer().setTab(number, tab);
+    return number;
+  };
+  const auto youtube = open("https://www.youtube.com/", 80);
+  const auto unlisted = open("https://example.org/", 400);
+  const auto hidden = open("https://www.youtube.com/b", 700);
+  desktop.windowServer().minimize(hidden);
+  desktop.files().writeFileAtomically(
+      data / "rules.json",
+      testing::readFixture("../Scenarios/Fixtures/controller/gray-right-away.json"));
+  GrayController& running = start();
+  desktop.advance(1);
+  const auto keyOf = [&](std::int64_t number) {
+    for (const auto& window : running.windows()) {
+      if (window.screenWindow && window.screenWindow->number == number) return window.key;
+    }
+    ADD_FAILURE() << "no probed window " << number;
+    return WindowKey{};
+  };
+  const VisitTracker::Appearances read = GrayControllerInspection(running).appearances();
+  ASSERT_EQ(read.at(keyOf(youtube)), Appearance::gray);
+  ASSERT_EQ(read.at(keyOf(unlisted)), Appearance::notListed);
+  const auto with = [&](std::int64_t number, std::optional<Appearance> appearance) {
+    VisitTracker::Appearances answer = read;
+    answer.erase(keyOf(number));
+    if (appearance) answer[keyOf(number)] = *appearance;
+    return answer;
+  };
+  struct Case {
+    std::int64_t number;
+    VisitTracker::Appearances answer;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {9999, read, "no browser window matched it in this reading"},
+      {hidden, with(hidden, Appearance::gray), "its window is not on screen"},
+      {youtube, with(youtube, std::nullopt), "no reading for its window"},
+      {unlisted, read, "its visible tab is not a listed site"},
+      {youtube, read, "it should still be gray"},
+      {youtube, with(youtube, Appearance::color), "its rule says color"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(running.colorReason(c.number, c.answer), c.reason);
+  }
+}
+
+// Two browsers end half a second apart: the first one's quit check already finds none running,
+// so the browsing session ends then, and the windows of the second, whose own check is still to
+// come, are dropped with it (the status menu and the settings read them).
+TEST_F(GrayControllerTest, TheEndOfTheSessionDropsTheWindowsOfEveryBrowser) {
+  launch(chrome, 600);
+  launch(safari, 300);
+  for (const char* id : {chrome, safari}) {
+    const auto pid = desktop.workspace().runningApplications(id).front()->processIdentifier();
+    const auto number =
+        desktop.windowServer().open({.ownerPID = pid, .bounds = Rect(100, 80, 600, 300)});
+    desktop.windowServer().setTab(number, "https://example.org/");
+  }
+  GrayController& running = start();
+  desktop.advance(1);
+  ASSERT_EQ(running.windows().size(), 2U);
+  const auto pidOf = [&](const char* id) {
+    return desktop.workspace().runningApplications(id).front()->processIdentifier();
+  };
+  desktop.quit(pidOf(chrome), SimDesktop::defaultListingLag, SimDesktop::QuitWindows::vanish);
+  desktop.advance(0.5);
+  desktop.quit(pidOf(safari), SimDesktop::defaultListingLag, SimDesktop::QuitWindows::vanish);
+  desktop.advance(0.7);
+  EXPECT_EQ(std::ranges::count(lines(), std::string("every browser quit"),
+                               [](const std::string& line) { return line.substr(9); }),
+            1);
+  EXPECT_TRUE(running.windows().empty());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "Platform/FileLocks.h"
 #include "Platform/Sim/MemoryFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimFileLocks.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

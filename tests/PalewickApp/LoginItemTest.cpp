@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Sim/FakeEnvironment.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimLoginItemService.h"
 #include "Platform/Sim/SimMainBundle.h"
 #include "Platform/Sim/SimUserDefaults.h"
+#include "Support/FakeEnvironment.h"
+#include "Support/RecordingLog.h"
 
 namespace palewick {
 namespace {

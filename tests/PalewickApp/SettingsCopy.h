@@ -16,12 +16,12 @@
 #include "PalewickApp/StatusMenu.h"
 #include "PalewickCore/RuleSet.h"
 #include "PalewickCore/RuleStore.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Support/CopyDesktop.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick::testing {

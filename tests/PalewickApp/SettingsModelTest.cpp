@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "PalewickApp/GrayController.h"
-#include "Platform/Sim/FailingFileSystem.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "Platform/Sim/MemoryFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -271,14 +272,14 @@ TEST_F(SettingsModelTest, SavingWritesThenHandsOverThenAnnouncesThenReads) {
   RuleSet copy = *m.rules;
   copy.addSite("example.com");
   std::vector<std::string> steps;
-  const auto readings = controller->readingsStarted();
+  const auto readings = GrayControllerInspection(*controller).readingsStarted();
   controller->onRulesChange = [&] {
     steps.emplace_back("rules change");
     EXPECT_NE(files.readFile(rulesFile).find("\"example.com\""), std::string::npos);
     EXPECT_EQ(controller->rules(), copy);
     EXPECT_EQ(controller->apps().rules(), copy);
     EXPECT_EQ(count("rules changed in settings"), 1U);
-    EXPECT_EQ(controller->readingsStarted(), readings);
+    EXPECT_EQ(GrayControllerInspection(*controller).readingsStarted(), readings);
     m.reload();
   };
   controller->onRead = [&] { steps.emplace_back("read"); };
@@ -286,7 +287,7 @@ TEST_F(SettingsModelTest, SavingWritesThenHandsOverThenAnnouncesThenReads) {
   onMainThread([&] { saved = m.save(copy); });
   EXPECT_TRUE(saved);
   EXPECT_EQ(steps, (std::vector<std::string>{"rules change", "read"}));
-  EXPECT_EQ(controller->readingsStarted(), readings + 1);
+  EXPECT_EQ(GrayControllerInspection(*controller).readingsStarted(), readings + 1);
   EXPECT_EQ(*m.rules, copy);
 
   // A failed write or rules that fail validation change nothing and say nothing, and leave

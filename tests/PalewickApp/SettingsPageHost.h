@@ -21,8 +21,6 @@
 #include "PalewickApp/SettingsModel.h"
 #include "PalewickCore/RuleSet.h"
 #include "PalewickCore/RuleStore.h"
-#include "Platform/Sim/FailingFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -31,6 +29,8 @@
 #include "Platform/Sim/SimWindow.h"
 #include "Platform/UI/View.h"
 #include "Support/CopyDesktop.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/RecordingLog.h"
 
 namespace palewick::testing {
 

@@ -21,13 +21,13 @@
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/UsageHistory.h"
 #include "PalewickCore/UsageStore.h"
-#include "Platform/Sim/FailingFileSystem.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Platform/Sim/SimWindow.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/RecordingLog.h"
 
 namespace palewick::testing {
 

@@ -10,6 +10,8 @@
 
 #include "PalewickApp/AddBox.h"
 #include "PalewickCore/GrayTrigger.h"
+#include "PalewickCore/UsageHistory.h"
+#include "PalewickCore/UsageStore.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/UI/Layout.h"
@@ -138,6 +140,33 @@ TEST(SettingsWindowTest, TheHooksKeepTheModelCurrentWithOrWithoutTheWindow) {
 
 // The title follows the model on the main run loop: after the page is chosen, not inside the
 // step that chooses it, and without any show.
+// With no browser and no listed app running a reading stops before it tells the window, so a
+// rule removed from the status menu leaves the statistics through the rules hook alone.
+TEST(SettingsWindowTest, ARuleRemovedWhileNothingRunsLeavesTheStatisticsAtOnce) {
+  SettingsCopy copy;
+  copy.rules(SettingsCopy::grayRightAway);
+  UsageHistory history;
+  history.began = copy.desktop.clocks().now() - 3 * 86400.0;
+  history.days["2025-03-09"].sites["youtube.com"] = {.seconds = 5400, .visits = 2};
+  history.days["2025-03-09"].sites["app:com.example.Game"] = {.seconds = 600, .visits = 1};
+  UsageStore(SettingsCopy::data, copy.desktop.files()).save(history);
+  copy.start();
+  copy.onMainThread([&] { copy.settings->showStats(); });
+  const auto shows = [&](const std::string& label) {
+    return std::ranges::any_of(copy.elements(), [&](const SimUIDriver::Element& e) {
+      return e.role == "text" && e.label == label;
+    });
+  };
+  ASSERT_TRUE(shows("1h 30m"));
+  ASSERT_TRUE(shows("youtube.com"));
+
+  EXPECT_TRUE(copy.driver->chooseMenuItem({"Your sites and apps", "youtube.com", "Remove"}));
+  EXPECT_EQ(*copy.model().usageSummary, copy.controller->usageSummary());
+  EXPECT_FALSE(shows("youtube.com"));
+  EXPECT_FALSE(shows("1h 30m"));
+  EXPECT_TRUE(shows("10m"));
+}
+
 TEST(SettingsWindowTest, TheTitleFollowsThePageOnTheMainRunLoop) {
   SettingsCopy copy;
   copy.rules(SettingsCopy::grayRightAway);

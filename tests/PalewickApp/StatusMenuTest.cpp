@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -321,14 +322,14 @@ TEST(StatusMenuTest, EveryOpeningReadsOnceAndRebuildsEverything) {
   copy.browser(chrome, Permission::allowed, "https://www.youtube.com/");
   copy.start();
   auto& menu = *copy.application->statusBar().items().front()->menu();
-  const auto before = copy.controller->readingsStarted();
+  const auto before = GrayControllerInspection(*copy.controller).readingsStarted();
   copy.driver->openStatusMenu();
-  EXPECT_EQ(copy.controller->readingsStarted(), before + 1);
+  EXPECT_EQ(GrayControllerInspection(*copy.controller).readingsStarted(), before + 1);
   std::vector<std::weak_ptr<ui::MenuItem>> first(menu.items().begin(), menu.items().end());
   const auto count = menu.numberOfItems();
   copy.driver->closeMenu();
   copy.driver->openStatusMenu();
-  EXPECT_EQ(copy.controller->readingsStarted(), before + 2);
+  EXPECT_EQ(GrayControllerInspection(*copy.controller).readingsStarted(), before + 2);
   EXPECT_EQ(menu.numberOfItems(), count);
   for (const auto& item : first) EXPECT_TRUE(item.expired()) << "left over from the first";
   EXPECT_FALSE(menu.autoenablesItems());
@@ -415,9 +416,9 @@ TEST(StatusMenuTest, ShowInColorForFifteenMinutesLiftsTheOverlaysUntilThePeriodE
   copy.rules(grayRightAway);
   copy.browser(chrome, Permission::allowed, "https://www.youtube.com/");
   copy.start();
-  ASSERT_EQ(copy.controller->overlays().size(), 1u);
+  ASSERT_EQ(GrayControllerInspection(*copy.controller).overlays().size(), 1u);
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Show in color for", "15 minutes"}));
-  EXPECT_TRUE(copy.controller->overlays().empty());
+  EXPECT_TRUE(GrayControllerInspection(*copy.controller).overlays().empty());
   const auto titles = copy.titles();
   const auto resume = std::find_if(titles.begin(), titles.end(), [](const std::string& t) {
     return t.starts_with("Resume graying (color until ");
@@ -428,18 +429,19 @@ TEST(StatusMenuTest, ShowInColorForFifteenMinutesLiftsTheOverlaysUntilThePeriodE
                              *copy.controller->showInColorUntil()) +
                          ")");
   copy.desktop.advance(14 * 60);
-  EXPECT_TRUE(copy.controller->overlays().empty());
+  EXPECT_TRUE(GrayControllerInspection(*copy.controller).overlays().empty());
   copy.desktop.advance(60 + 6);  // the period's end, then the backup reading
-  EXPECT_EQ(copy.controller->overlays().size(), 1u);
+  EXPECT_EQ(GrayControllerInspection(*copy.controller).overlays().size(), 1u);
 
   // Resuming ends a pause at once, with its line and a reading.
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Show in color for", "Rest of this browsing session"}));
-  EXPECT_TRUE(copy.controller->overlays().empty());
-  const auto readings = copy.controller->readingsStarted();
+  EXPECT_TRUE(GrayControllerInspection(*copy.controller).overlays().empty());
+  const auto readings = GrayControllerInspection(*copy.controller).readingsStarted();
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Resume graying (color until you quit your browsers)"}));
-  EXPECT_EQ(copy.controller->readingsStarted(), readings + 2);  // the opening's and the resume's
+  EXPECT_EQ(GrayControllerInspection(*copy.controller).readingsStarted(),
+            readings + 2);  // the opening's and the resume's
   EXPECT_FALSE(copy.controller->showInColorUntil());
-  EXPECT_EQ(copy.controller->overlays().size(), 1u);
+  EXPECT_EQ(GrayControllerInspection(*copy.controller).overlays().size(), 1u);
 }
 
 TEST(StatusMenuTest, OpenAtLoginShowsTheServiceAsBuiltAndAsksItAgainWhenChosen) {

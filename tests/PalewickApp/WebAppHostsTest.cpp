@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Support/FailingFileSystem.h"
 
 namespace palewick {
 namespace {

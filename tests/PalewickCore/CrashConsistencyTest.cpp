@@ -13,7 +13,7 @@
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/TrackerSnapshotStore.h"
 #include "PalewickCore/UsageStore.h"
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

@@ -11,9 +11,9 @@
 #include "PalewickCore/RuleStoreError.h"
 #include "PalewickCore/RulesJson.h"
 #include "Platform/Json.h"
-#include "Platform/Sim/FailingFileSystem.h"
-#include "Platform/Sim/FakeEnvironment.h"
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/FailingFileSystem.h"
+#include "Support/FakeEnvironment.h"
+#include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/Json.h"
-#include "Platform/Sim/FailingFileSystem.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

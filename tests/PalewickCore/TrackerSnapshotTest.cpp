@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PalewickCore/VisitTracker.h"
+#include "PalewickCore/VisitTrackerInspection.h"
 #include "Platform/Calendar.h"
 #include "Platform/Uuid.h"
 
@@ -157,9 +158,9 @@ TEST_F(TrackerSnapshotTest, RestoredTrackerStartsAfreshExceptForItsCounts) {
   // Restored two hours later, when the opens have left the rolling hour.
   const double later = 7200;
   tracker.restore(snapshot, start + later, true);
-  EXPECT_FALSE(tracker.lastUpdate());
-  EXPECT_FALSE(tracker.hasStartingPoint());
-  EXPECT_TRUE(tracker.siteByWindow().empty());
+  EXPECT_FALSE(VisitTrackerInspection::lastUpdate(tracker));
+  EXPECT_FALSE(VisitTrackerInspection::hasStartingPoint(tracker));
+  EXPECT_TRUE(VisitTrackerInspection::siteByWindow(tracker).empty());
   EXPECT_TRUE(tracker.sightings().empty());
   EXPECT_EQ(tracker.status(rules.sites[0], rules, start + later, calendar).state,
             SiteStatus::State::color);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Platform/Json.h"
-#include "Platform/Sim/FailingFileSystem.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 #include "Support/UsageHistoryPrinting.h"
 

@@ -1,4 +1,5 @@
 #include "PalewickCore/VisitTracker.h"
+#include "PalewickCore/VisitTrackerInspection.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,7 @@ TEST_F(VisitTrackerTest, WindowMovingOffScreenToAnotherSiteKeepsItsEarlierAssign
   add("b.com", limit(std::nullopt, 100, CountPeriod::hour));
   at(0, {on(1, "a.com")});
   at(1, {off(1, "b.com")});
-  EXPECT_EQ(tracker.siteByWindow().at(key(1)), "a.com");
+  EXPECT_EQ(VisitTrackerInspection::siteByWindow(tracker).at(key(1)), "a.com");
   at(2, {off(1, "a.com")});  // back where it was: no open for a.com
   at(3, {on(1, "a.com")});
   EXPECT_TRUE(counts("a.com", 3).opens.empty());
@@ -699,10 +700,10 @@ TEST_F(VisitTrackerTest, BrowserQuitEndsTheSessionOfWebRulesOnly) {
   EXPECT_EQ(counts("app:com.example.Editor", 20), before);
   EXPECT_EQ(statusAt("app:com.example.Editor", 20).state, SiteStatus::State::gray);
   EXPECT_EQ(statusAt("example.com", 20).state, SiteStatus::State::color);
-  EXPECT_EQ(tracker.siteByWindow().size(), 1u);
-  EXPECT_EQ(tracker.siteByWindow().count(editor.id), 1u);
-  EXPECT_TRUE(tracker.hasStartingPoint());
-  EXPECT_EQ(tracker.lastUpdate(), start + 20);
+  EXPECT_EQ(VisitTrackerInspection::siteByWindow(tracker).size(), 1u);
+  EXPECT_EQ(VisitTrackerInspection::siteByWindow(tracker).count(editor.id), 1u);
+  EXPECT_TRUE(VisitTrackerInspection::hasStartingPoint(tracker));
+  EXPECT_EQ(VisitTrackerInspection::lastUpdate(tracker), start + 20);
 
   // No time is credited up to the next reading, and the window open then is a new open.
   at(25, {editor, on(1, "example.com")});

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Platform/Sim/FakeEnvironment.h"
+#include "Support/FakeEnvironment.h"
 
 namespace palewick {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Sim/FailingFileSystem.h"
 #include "Platform/Sim/MemoryFileSystem.h"
+#include "Support/FailingFileSystem.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "Platform/Sim/FakeEnvironment.h"
 #include "Platform/Sim/SimUserDefaults.h"
+#include "Support/FakeEnvironment.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {

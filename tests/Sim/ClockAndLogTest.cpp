@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "Platform/CalendarSource.h"
-#include "Platform/Sim/FakeEnvironment.h"
-#include "Platform/Sim/ManualClock.h"
-#include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimClocks.h"
 #include "Platform/TimestampedLog.h"
+#include "Support/FakeEnvironment.h"
+#include "Support/ManualClock.h"
+#include "Support/RecordingLog.h"
 
 namespace palewick {
 namespace {

@@ -47,9 +47,9 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"displays dim", "<stdin>:1:10: expected `sleep` or `wake`, found `dim`"},
       {"expect lgo \"x\"",
        "<stdin>:1:8: expected one of `app` `ax` `clock` `closed` `color` `compilations` `default` "
-       "`file` `front` `frontmost` `gray` `log` `log-order` `login-item` `no-log` `off-screen` "
-       "`on-screen` `opened` `order` `overlays` `reads` `screens` `script-runs` `tab` `timers` "
-       "`updater` `uptime` `wsinfo`, found `lgo`"},
+       "`file` `front` `frontmost` `gray` `locale` `log` `log-order` `login-item` `no-log` "
+       "`off-screen` `on-screen` `opened` `order` `overlays` `reads` `screens` `script-runs` "
+       "`tab` `timers` `updater` `uptime` `wsinfo`, found `lgo`"},
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},
       {"start 2025-13-10 09:00 UTC", "<stdin>:1:7: expected a date YYYY-MM-DD, found `2025-13-10`"},

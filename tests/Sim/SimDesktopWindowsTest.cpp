@@ -65,6 +65,7 @@ struct Timeline {
         line += process->isHidden() ? " (hidden)" : "";
       }
       if (change.kind == Kind::spaceSwitched) line += " " + std::to_string(change.space);
+      if (change.withoutEvent) line += " without event";
       seen.push_back(line);
     });
     auto& services = client.services();
@@ -153,6 +154,22 @@ TEST(SimDesktopWindowsTest, WindowActionsChangeTheWindowsBeforeTheirNotification
       {"quit closes the windows front-most first while the app is live",
        [](SimDesktop& d, std::int32_t chrome, std::int32_t) { d.quit(chrome); },
        {"closed", "closed", "closed", "DidTerminateApplication Google Chrome on screen: s1"}},
+      {"a crashed app's windows leave the lists without close events before DidTerminate",
+       [](SimDesktop& d, std::int32_t chrome, std::int32_t) {
+         d.quit(chrome, SimDesktop::defaultListingLag, SimDesktop::QuitWindows::vanish);
+       },
+       {"closed without event", "closed without event", "closed without event",
+        "DidTerminateApplication Google Chrome on screen: s1"}},
+      {"lingering windows stay past DidTerminate and leave without close events once unlisted",
+       [](SimDesktop& d, std::int32_t chrome, std::int32_t) {
+         d.quit(chrome, 2, SimDesktop::QuitWindows::linger);
+         d.settle();
+         d.advance(1.9);
+         d.advance(0.1);
+       },
+       {"DidTerminateApplication Google Chrome on screen: s1 c1 c2",
+        "closed (terminated) without event", "closed (terminated) without event",
+        "closed (terminated) without event"}},
       {"quitting the frontmost app activates the next one after its windows closed",
        [](SimDesktop& d, std::int32_t, std::int32_t safari) { d.quit(safari); },
        {"closed", "DidTerminateApplication Safari on screen: c1 c2",

@@ -12,6 +12,7 @@
 #include "Platform/PlatformError.h"
 #include "Platform/Sim/ScenarioProgram.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Support/Sandbox.h"
 
 namespace palewick {
 namespace {
@@ -72,6 +73,39 @@ TEST_F(SimShellServicesTest, DefaultsOutliveTheCopyThatSetThemAndStayInTheirDoma
   desktop.shell().defaults().put(SimMainBundle::defaultIdentifier, "SettingsPage",
                                  {std::int64_t{7}});
   EXPECT_EQ(restarted.services().defaults.object("SettingsPage"), plist::Value{std::int64_t{7}});
+}
+
+TEST_F(SimShellServicesTest, DefaultsAndLoginItemsKeptInFilesAreThoseOfTheNextWorld) {
+  testing::Sandbox sandbox;
+  using Status = LoginItemService::Status;
+  for (const Status status :
+       {Status::enabled, Status::requiresApproval, Status::notFound, Status::notRegistered}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    const fs::path folder = sandbox / std::to_string(static_cast<int>(status));
+    {
+      FileUserDefaults defaults(folder / "app.plist");
+      FileUserDefaults items(folder / "items.plist");
+      SimDesktop world;
+      world.shell().defaults().put("com.palewick.Palewick", "SetupSeen", {false});
+      world.shell().defaults().keepInFile("com.palewick.Palewick", &defaults);
+      EXPECT_EQ(world.shell().defaults().domain("com.palewick.Palewick").count("SetupSeen"), 0u)
+          << "what memory held is not the file's";
+      world.addClient().services().defaults.set("SetupSeen", {true});
+      world.shell().loginItem("com.palewick.Palewick").setStatus(Status::enabled);
+      world.shell().keepLoginItemsInFile(&items);
+      world.shell().loginItem("com.palewick.Palewick").setStatus(status);
+      world.shell().loginItem("org.other").registerApp();
+    }
+    FileUserDefaults defaults(folder / "app.plist");
+    FileUserDefaults items(folder / "items.plist");
+    SimDesktop next;
+    next.shell().keepLoginItemsInFile(&items);
+    next.shell().defaults().keepInFile("com.palewick.Palewick", &defaults);
+    EXPECT_TRUE(next.addClient().services().defaults.boolForKey("SetupSeen"));
+    EXPECT_EQ(next.shell().loginItem("com.palewick.Palewick").status(), status);
+    EXPECT_EQ(next.shell().loginItem("org.other").status(), Status::enabled);
+    EXPECT_EQ(next.shell().loginItem("org.unknown").status(), Status::notRegistered);
+  }
 }
 
 TEST_F(SimShellServicesTest, ACopysLockEndsHoweverTheCopyEnds) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "PalewickApp/GrayController.h"
+#include "PalewickApp/GrayControllerInspection.h"
 #include "PalewickCore/RuleStore.h"
 #include "PalewickCore/TrackerSnapshotStore.h"
 #include "PalewickCore/UsageStore.h"
@@ -300,7 +301,8 @@ class Soak {
           break;
         default: {
           std::vector<ProbedWindow> all = c.windows();
-          all.insert(all.end(), c.appWindows().begin(), c.appWindows().end());
+          all.insert(all.end(), GrayControllerInspection(c).appWindows().begin(),
+                     GrayControllerInspection(c).appWindows().end());
           if (all.empty()) break;
           const ProbedWindow chosen = all[below(all.size())];
           note("toggle gray of " + (chosen.screenWindow
@@ -323,10 +325,12 @@ class Soak {
 
     std::set<std::int64_t> gray;
     if (c.isGrayingAvailable()) {
-      for (const auto* list : {&c.windows(), &c.appWindows()}) {
+      for (const auto* list : {&c.windows(), &GrayControllerInspection(c).appWindows()}) {
         for (const ProbedWindow& window : *list) {
-          const auto found = c.appearances().find(window.key);
-          if (found == c.appearances().end() || found->second != Appearance::gray) continue;
+          const auto found = GrayControllerInspection(c).appearances().find(window.key);
+          if (found == GrayControllerInspection(c).appearances().end() ||
+              found->second != Appearance::gray)
+            continue;
           if (window.screenWindow &&
               server.isOnScreen(static_cast<WindowNumber>(window.screenWindow->number))) {
             gray.insert(window.screenWindow->number);
@@ -337,7 +341,8 @@ class Soak {
     if (!gray.empty()) ++outcome_.grayChecks;
 
     std::set<std::int64_t> overlaid;
-    for (const auto& [number, overlay] : c.overlays()) overlaid.insert(number);
+    for (const auto& [number, overlay] : GrayControllerInspection(c).overlays())
+      overlaid.insert(number);
     if (overlaid != gray) {
       std::ostringstream text;
       text << "overlays over {";
@@ -355,7 +360,7 @@ class Soak {
       }
       return std::nullopt;
     };
-    for (const auto& [number, overlay] : c.overlays()) {
+    for (const auto& [number, overlay] : GrayControllerInspection(c).overlays()) {
       const auto overlayAt = position(overlay->windowNumber());
       const auto windowAt = position(number);
       if (!overlayAt || !server.isOnScreen(static_cast<WindowNumber>(overlay->windowNumber())) ||
@@ -401,7 +406,7 @@ class Soak {
   // The window, its overlay and the windows in front of it, for a failure's message.
   std::string describe(std::int64_t number) {
     std::ostringstream text;
-    const auto& overlays = controller_->overlays();
+    const auto& overlays = GrayControllerInspection(*controller_).overlays();
     if (const auto found = overlays.find(number); found != overlays.end()) {
       const Rect f = found->second->frame();
       text << "; its overlay " << found->second->windowNumber() << " at " << f.origin.x << ","

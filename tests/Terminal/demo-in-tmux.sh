@@ -11,7 +11,7 @@ program="$2"
 
 start_session 200 66 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color TMPDIR='$work' PALEWICK_DATA_DIR= \
-     PALEWICK_PROGRAM='$program' DEMO_PACE=100000 \
+     PALEWICK_DEFAULTS_DIR= PALEWICK_PROGRAM='$program' DEMO_PACE=100000 \
      '$demo'; echo \"demo status \$?\"; tmux wait-for -S $channel-ended; \
    tmux wait-for $channel-close"
 

@@ -15,6 +15,7 @@ mkdir -p "$work/data"
 cp "$rules" "$work/data/rules.json"
 start_session 80 24 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
+     PALEWICK_DEFAULTS_DIR='$work/defaults' \
      $program --pace 100000 '$scenario' 2>'$work/log'; echo \$? >'$work/status'; \
    tmux wait-for -S $channel-ended"
 

@@ -12,6 +12,7 @@ program="$1"
 mkdir -p "$work/data"
 start_session 120 40 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
+     PALEWICK_DEFAULTS_DIR='$work/defaults' \
      $program 2>'$work/log'; echo \$? >'$work/status'; \
    tmux wait-for -S $channel-ended"
 

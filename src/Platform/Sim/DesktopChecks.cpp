@@ -230,6 +230,13 @@ void addWorldChecks(ScenarioCommands& commands) {
       }
     };
   });
+  commands.add("expect locale", "ID", [](ScenarioReader& in) -> ScenarioAction {
+    const std::string expected = in.word("a locale such as en_US_POSIX");
+    return [=](ScenarioRun& run) {
+      const std::string& seen = run.desktop().clocks().locale();
+      if (seen != expected) run.fail(seen);
+    };
+  });
   commands.add("expect uptime", "DURATION", [](ScenarioReader& in) -> ScenarioAction {
     const double expected = in.duration("a duration such as 2h");
     return [=](ScenarioRun& run) {

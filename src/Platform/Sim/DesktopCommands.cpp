@@ -178,11 +178,17 @@ void addAppCommands(ScenarioCommands& commands) {
   onApp("activate", &SimDesktop::activate);
   onApp("hide", &SimDesktop::hide);
   onApp("unhide", &SimDesktop::unhide);
-  commands.add("quit", "A [lag DURATION]", [](ScenarioReader& in) -> ScenarioAction {
+  commands.add("quit", "A [lag DURATION] [crash|linger]", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("app");
     double lag = SimDesktop::defaultListingLag;
     if (in.accept("lag")) lag = in.duration("a listing lag such as 1.5s");
-    return [=](ScenarioRun& run) { run.desktop().quit(pidOf(run, alias), lag); };
+    auto windows = SimDesktop::QuitWindows::close;
+    if (in.accept("crash")) {
+      windows = SimDesktop::QuitWindows::vanish;
+    } else if (in.accept("linger")) {
+      windows = SimDesktop::QuitWindows::linger;
+    }
+    return [=](ScenarioRun& run) { run.desktop().quit(pidOf(run, alias), lag, windows); };
   });
 }
 

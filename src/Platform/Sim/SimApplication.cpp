@@ -107,6 +107,8 @@ void SimApplication::clientEnded() {
 
 void SimApplication::becameActive() {
   note("did become active");
+  // The key window becomes key again as its application comes to the front.
+  if (key_ && key_->isVisible()) key_->contentView().focusDefault();
   centerImpl_->post({std::string(ui::ApplicationNotification::didBecomeActive), nullptr});
 }
 

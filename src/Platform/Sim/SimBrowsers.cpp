@@ -201,6 +201,11 @@ std::int64_t SimBrowsers::scriptRuns(std::string_view bundleID) const {
   return found == runs_.end() ? 0 : found->second;
 }
 
+std::int64_t SimBrowsers::permissionQueries(std::string_view bundleID) const {
+  const auto found = permissionQueries_.find(bundleID);
+  return found == permissionQueries_.end() ? 0 : found->second;
+}
+
 std::shared_ptr<AppleScript> SimBrowsers::makeScript(std::string source) {
   std::optional<ParsedScript> parsed = parse(source);
   if (parsed && behaviour(parsed->bundleID).mode == Behaviour::Mode::noScript) return nullptr;
@@ -217,6 +222,7 @@ std::string SimBrowsers::promptReason(std::string_view bundleID) {
 }
 
 std::int32_t SimBrowsers::determinePermission(ClientId, std::string_view bundleID, bool ask) {
+  ++permissionQueries_[std::string(bundleID)];
   if (!target(bundleID)) return AppleEventError::procNotFound;
   switch (permission(bundleID)) {
     case Permission::allowed:

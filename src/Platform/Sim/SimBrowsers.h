@@ -122,6 +122,8 @@ class SimBrowsers final : public DesktopComponent {
   // Counts per bundle identifier named by the text ("" for texts not of the script's shape).
   std::int64_t compilations(std::string_view bundleID) const;
   std::int64_t scriptRuns(std::string_view bundleID) const;
+  // How often any client asked whether it may automate the browser, asking the user or not.
+  std::int64_t permissionQueries(std::string_view bundleID) const;
 
   // Used by the clients' scripting.
   std::shared_ptr<AppleScript> makeScript(std::string source);
@@ -145,6 +147,7 @@ class SimBrowsers final : public DesktopComponent {
   std::set<std::string, std::less<>> prompts_;
   std::map<std::string, std::int64_t, std::less<>> compilations_;
   std::map<std::string, std::int64_t, std::less<>> runs_;
+  std::map<std::string, std::int64_t, std::less<>> permissionQueries_;
 };
 
 }  // namespace palewick

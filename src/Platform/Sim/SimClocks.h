@@ -33,6 +33,7 @@ class SimClocks final : public Clock, public CalendarSource {
   double awake() const { return awake_; }
   std::optional<Date> bootTime() const;
   const std::string& timeZone() const { return zone_; }
+  const std::string& locale() const { return locale_; }
 
   // Restarts both clocks: wall time `wall`, `uptime` seconds since boot. Throws CalendarError
   // for a zone ICU does not know.

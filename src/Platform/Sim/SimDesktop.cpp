@@ -124,14 +124,17 @@ std::shared_ptr<SimProcess> SimDesktop::live(std::int32_t pid) const {
   return process;
 }
 
-void SimDesktop::quit(std::int32_t pid, double listingLag) {
+void SimDesktop::quit(std::int32_t pid, double listingLag, QuitWindows windows) {
   const auto process = live(pid);
+  if (windows == QuitWindows::vanish) windowServer_->dropWindowsOf(pid);
+  if (windows == QuitWindows::linger) windowServer_->keepWindowsAtQuit(pid);
   for (const auto& component : components_) component->processQuitting(*process);
   process->setTerminated();
   const bool wasFrontmost = workspace_.frontmostApplication() == process;
   if (wasFrontmost) workspace_.setFrontmost(nullptr);
   post(workspaceNotifications_, NotificationName::didTerminateApplication, process);
-  runLoop_.post(desktopClient, listingLag, [this, process] {
+  runLoop_.post(desktopClient, listingLag, [this, process, windows] {
+    if (windows == QuitWindows::linger) windowServer_->dropWindowsOf(process->processIdentifier());
     workspace_.unlist(*process);
     for (const auto& component : components_) component->processUnlisted(*process);
     note(process->label() + " (pid " + std::to_string(process->processIdentifier()) +

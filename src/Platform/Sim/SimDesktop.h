@@ -106,8 +106,15 @@ class SimDesktop {
   };
   // Throws std::invalid_argument for a pid a live process holds.
   std::shared_ptr<SimProcess> launch(Launch launch);
+  // What becomes of a quitting application's windows. `close`: closed one by one, each with its
+  // window-server close event, before the quit is announced (an ordinary quit). `vanish`: they
+  // leave the window lists without close events before the quit is announced (a crash or a
+  // force quit). `linger`: they stay in the lists past the announcement and leave them without
+  // close events when the application is no longer listed.
+  enum class QuitWindows { close, vanish, linger };
   // Throws std::invalid_argument for an unknown pid or one that has quit already.
-  void quit(std::int32_t pid, double listingLag = defaultListingLag);
+  void quit(std::int32_t pid, double listingLag = defaultListingLag,
+            QuitWindows windows = QuitWindows::close);
   void activate(std::int32_t pid);
   void hide(std::int32_t pid);
   void unhide(std::int32_t pid);

@@ -7,17 +7,22 @@ namespace palewick {
 void SimLoginItemService::registerApp() {
   ++registerCalls_;
   if (registerFailure_) throw PlatformError(*registerFailure_);
-  status_ = requiresApproval_ ? Status::requiresApproval : Status::enabled;
+  setStatus(requiresApproval_ ? Status::requiresApproval : Status::enabled);
 }
 
 void SimLoginItemService::unregisterApp() {
   ++unregisterCalls_;
   if (unregisterFailure_) throw PlatformError(*unregisterFailure_);
-  status_ = Status::notRegistered;
+  setStatus(Status::notRegistered);
 }
 
 void SimLoginItemService::userApproves() {
-  if (status_ == Status::requiresApproval) status_ = Status::enabled;
+  if (status_ == Status::requiresApproval) setStatus(Status::enabled);
+}
+
+void SimLoginItemService::setStatus(Status status) {
+  status_ = status;
+  if (changed_) changed_(status);
 }
 
 }  // namespace palewick

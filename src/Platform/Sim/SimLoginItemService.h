@@ -6,6 +6,7 @@
 // side (approving or removing the item in the settings pane) is driven by tests and
 // scenarios, which also read how often the pane was opened. Single thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,11 @@ class SimLoginItemService final : public LoginItemService {
 
   // The user in the Login Items pane: approving enables a waiting item; removing ends any.
   void userApproves();
-  void userRemoves() { status_ = Status::notRegistered; }
-  void setStatus(Status status) { status_ = status; }
+  void userRemoves() { setStatus(Status::notRegistered); }
+  void setStatus(Status status);
+
+  // Told every new status, whatever changed it (the world keeping it on disk).
+  void setOnStatusChange(std::function<void(Status)> changed) { changed_ = std::move(changed); }
 
   int paneOpenings() const { return paneOpenings_; }
   int registerCalls() const { return registerCalls_; }
@@ -50,6 +54,7 @@ class SimLoginItemService final : public LoginItemService {
   int paneOpenings_ = 0;
   int registerCalls_ = 0;
   int unregisterCalls_ = 0;
+  std::function<void(Status)> changed_;
 };
 
 }  // namespace palewick

@@ -2,12 +2,57 @@
 
 namespace palewick {
 
+namespace {
+
+using Status = LoginItemService::Status;
+
+// How a status is written in the file of login items; not registered is no entry.
+constexpr std::pair<Status, std::string_view> statusNames[] = {
+    {Status::enabled, "enabled"},
+    {Status::requiresApproval, "requiresApproval"},
+    {Status::notFound, "notFound"},
+};
+
+}  // namespace
+
 SimLoginItemService& SimShellServices::loginItem(std::string_view app) {
   auto found = loginItems_.find(app);
   if (found == loginItems_.end()) {
     found = loginItems_.emplace(std::string(app), std::make_unique<SimLoginItemService>()).first;
+    if (loginItemsFile_) keepInFile(found->first, *found->second);
   }
   return *found->second;
+}
+
+void SimShellServices::keepLoginItemsInFile(FileUserDefaults* file) {
+  loginItemsFile_ = file;
+  for (auto& [app, item] : loginItems_) {
+    if (file) {
+      keepInFile(app, *item);
+    } else {
+      item->setOnStatusChange(nullptr);
+    }
+  }
+}
+
+void SimShellServices::keepInFile(const std::string& app, SimLoginItemService& item) {
+  item.setOnStatusChange(nullptr);
+  Status recorded = Status::notRegistered;
+  if (const auto text = loginItemsFile_->stringForKey(app)) {
+    for (const auto& [status, name] : statusNames) {
+      if (*text == name) recorded = status;
+    }
+  }
+  item.setStatus(recorded);
+  item.setOnStatusChange([file = loginItemsFile_, app](Status status) {
+    for (const auto& [known, name] : statusNames) {
+      if (known == status) {
+        file->set(app, plist::Value{std::string(name)});
+        return;
+      }
+    }
+    file->remove(app);
+  });
 }
 
 std::string SimShellServices::domain(const std::optional<std::string>& bundleIdentifier,

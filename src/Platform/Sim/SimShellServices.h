@@ -5,6 +5,10 @@
 // login-item service per application; each copy (SimClient) gets its own view of them, with a
 // main bundle and an updater of its own, through SimClientShell. Main thread.
 //
+// The world lives in memory, unless the defaults of a domain and the login items are kept in
+// files on this machine's disk (SimDefaultsStore::keepInFile, keepLoginItemsInFile): the
+// application program's, which outlast the program as the system's outlast a process.
+//
 // Simulator's choices: a copy's defaults domain is its bundle identifier, or its name when it
 // has none; its login item is that of its bundle identifier, or of its bundle location when it
 // has none.
@@ -39,6 +43,11 @@ class SimShellServices {
   // The login-item service of the application `app` (see appKey), made on first use.
   SimLoginItemService& loginItem(std::string_view app);
 
+  // From now on each application's login-item status is the one `file` records under the
+  // application's key (absent: not registered), and every change is written there. Null: the
+  // statuses stay as they are, in memory only. The file must outlive its use here.
+  void keepLoginItemsInFile(FileUserDefaults* file);
+
   // The defaults domain and the login-item key of a copy with this bundle.
   static std::string domain(const std::optional<std::string>& bundleIdentifier,
                             std::string_view name);
@@ -53,7 +62,10 @@ class SimShellServices {
  private:
   SimDefaultsStore defaults_;
   SimFileLockTable fileLocks_;
+  void keepInFile(const std::string& app, SimLoginItemService& item);
+
   std::map<std::string, std::unique_ptr<SimLoginItemService>, std::less<>> loginItems_;
+  FileUserDefaults* loginItemsFile_ = nullptr;
   std::optional<std::string> updaterRefusal_;
 };
 

@@ -171,7 +171,7 @@ void SimSkyLight::windowChanged(const SimWindowServer::Change& change) {
   };
   switch (change.kind) {
     case Kind::closed:
-      emit(804, change.window);
+      if (!change.withoutEvent) emit(804, change.window);
       break;
     case Kind::moved:
       emit(806, change.window);

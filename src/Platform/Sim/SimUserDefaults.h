@@ -3,7 +3,9 @@
 // The simulated desktop's user defaults: one world store of domains (bundle identifiers) that
 // outlives every client, so a restarted copy reads what the previous one set; and the view one
 // client has of its own domain. Tests and scenarios put any value under any key, wrong-typed
-// ones included, through the store. Single thread.
+// ones included, through the store. A domain may be kept in a file on this machine's disk
+// instead of memory (the application program's, so that it outlasts the program). Single
+// thread.
 
 #include <map>
 #include <string>
@@ -23,10 +25,16 @@ class SimDefaultsStore {
   void erase(std::string_view domain, std::string_view key);
 
   // Every domain forgets everything, as a new user account would.
-  void clear() { domains_.clear(); }
+  void clear();
+
+  // From now on the domain's values are those of `file`, and every change is written there;
+  // what the domain held in memory is dropped. Null: back to memory, empty. The file must
+  // outlive its use here.
+  void keepInFile(std::string_view domain, FileUserDefaults* file);
 
  private:
   std::map<std::string, plist::Dictionary, std::less<>> domains_;
+  std::map<std::string, FileUserDefaults*, std::less<>> files_;
 };
 
 class SimUserDefaults final : public UserDefaults {

@@ -112,9 +112,11 @@ void SimWindow::orderIn() {
 void SimWindow::makeKeyAndOrderFront() {
   if (released_) return;
   const bool wasVisible = visible_;
+  const bool wasKey = isKeyWindow();
   orderIn();
   if (wasVisible || application_.isActive()) server().raise(*number_);
   application_.windowBecameKey(this);
+  if (!wasKey && isKeyWindow()) content_.focusDefault();
   application_.note("window \"" + title_ + "\" key and front");
 }
 

@@ -248,14 +248,17 @@ bool SimWindowServer::orderIn(WindowNumber number) {
   return true;
 }
 
-bool SimWindowServer::close(WindowNumber number) {
+bool SimWindowServer::close(WindowNumber number) { return remove(number, false); }
+
+bool SimWindowServer::remove(WindowNumber number, bool withoutEvent) {
   const auto at = std::find_if(order_.begin(), order_.end(),
                                [&](const Window& w) { return w.number == number; });
   if (at == order_.end()) return false;
   const std::int32_t owner = at->ownerPID;
   order_.erase(at);
   faults_.erase(number);
-  report({.kind = Change::Kind::closed, .window = number, .pid = owner});
+  report(
+      {.kind = Change::Kind::closed, .window = number, .pid = owner, .withoutEvent = withoutEvent});
   return true;
 }
 
@@ -326,6 +329,10 @@ void SimWindowServer::closeWindowsOf(std::int32_t pid) {
   for (const WindowNumber number : windowsOf(pid)) close(number);
 }
 
+void SimWindowServer::dropWindowsOf(std::int32_t pid) {
+  for (const WindowNumber number : windowsOf(pid)) remove(number, true);
+}
+
 void SimWindowServer::processActivating(SimProcess& process) {
   raiseWindowsOf(process.processIdentifier());
 }
@@ -339,7 +346,8 @@ void SimWindowServer::processUnhiding(SimProcess& process) {
 }
 
 void SimWindowServer::processQuitting(SimProcess& process) {
-  closeWindowsOf(process.processIdentifier());
+  if (keptAtQuit_.erase(process.processIdentifier()) == 0)
+    closeWindowsOf(process.processIdentifier());
   // A later process may reuse the pid; it starts shown.
   if (hiddenOwners_.erase(process.processIdentifier()) > 0) changed();
 }

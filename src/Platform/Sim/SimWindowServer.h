@@ -25,7 +25,8 @@
 //   own layer allows (the front of its layer when the other's is higher, the back when lower).
 // - Hiding an application reports one ownerHidden for it (not one change per window); showing
 //   it, one ownerShown.
-// - Quitting closes the application's windows front-most first, while it is still live.
+// - Quitting closes the application's windows front-most first, while it is still live (unless
+//   the desktop quits it so that they vanish or linger, SimDesktop::QuitWindows).
 // - Activating moves the application's windows to the front of their layers, keeping their
 //   order among themselves (front-most first); each of its windows whose place changed is
 //   reported reordered, front-most first; the windows they passed are not reported.
@@ -126,6 +127,8 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
     WindowNumber window = 0;
     std::int32_t pid = 0;
     SpaceID space = 0;
+    // A closed window that left the lists without a close event: its owner ended abruptly.
+    bool withoutEvent = false;
     bool operator==(const Change&) const = default;
   };
   using Listener = std::function<void(const Change&)>;
@@ -171,6 +174,11 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   // these through its hooks; tests may call them directly.
   void raiseWindowsOf(std::int32_t pid);
   void closeWindowsOf(std::int32_t pid);
+  // The windows leave the lists as a crashed or force-quit application's do: reported closed,
+  // front-most first, but without a window-server close event.
+  void dropWindowsOf(std::int32_t pid);
+  // The next quit of `pid` leaves its windows in the lists (until dropWindowsOf).
+  void keepWindowsAtQuit(std::int32_t pid) { keptAtQuit_.insert(pid); }
 
   // DesktopComponent
   void processActivating(SimProcess& process) override;
@@ -222,9 +230,11 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   Window* find(WindowNumber number);
   std::vector<Window>::iterator frontOfLayer(std::int64_t layer);
   void report(Change change);
+  bool remove(WindowNumber window, bool withoutEvent);
 
   std::vector<Window> order_;
   std::vector<Rect> screens_;
+  std::set<std::int32_t> keptAtQuit_;
   std::set<std::int32_t> hiddenOwners_;
   SpaceID activeSpace_ = 1;
   WindowNumber nextNumber_ = firstWindowNumber;

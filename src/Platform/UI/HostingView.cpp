@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view dialogPrefix = "dialog:";
 
+bool isPopUp(const View& view) {
+  return view.kind == View::Kind::picker && view.pickerStyleValue == PickerStyle::menu;
+}
+
 bool isFocusable(const View& view) {
   switch (view.kind) {
     case View::Kind::button:
@@ -130,6 +134,7 @@ void HostingView::reconcile() {
   bool found = false;
   for (const Placed& p : focusable()) found = found || p.node->key == focused_;
   if (!found) focused_.clear();
+  if (!openPicker_.empty() && openPicker_ != focused_) closePicker();
   for (auto it = editors_.begin(); it != editors_.end();) {
     it = find(it->first) ? std::next(it) : editors_.erase(it);
   }
@@ -137,7 +142,10 @@ void HostingView::reconcile() {
 }
 
 void HostingView::ensureLayout(Size size) {
-  if (laidOutSize_ && *laidOutSize_ == size) return;
+  if (laidOutSize_ && *laidOutSize_ == size) {
+    resolveDefaultFocus();
+    return;
+  }
   laidOutSize_ = size;
   Layout layout(&scrollOffsets_);
   root_ = layout.place(tree_, size);
@@ -154,6 +162,26 @@ void HostingView::ensureLayout(Size size) {
     sheetFrame_ = Rect(x, 0, width + 2 * pointsPerColumn, s.height + 2 * pointsPerRow);
   }
   reconcile();
+  resolveDefaultFocus();
+}
+
+void HostingView::focusDefault() {
+  defaultFocusPending_ = true;
+  if (laidOutSize_) resolveDefaultFocus();
+}
+
+void HostingView::resolveDefaultFocus() {
+  // The tree must be the models' current one: a redraw still due would lay out another.
+  if (!defaultFocusPending_ || *pending_ || !laidOutSize_) return;
+  defaultFocusPending_ = false;
+  for (const Placed& p : focusable()) {
+    if (p.node->view->prefersDefaultFocusValue) {
+      closePicker();
+      focused_ = p.node->key;
+      revealFocus();
+      return;
+    }
+  }
 }
 
 const LayoutNode& HostingView::layout(Size contentSize) {
@@ -198,7 +226,57 @@ CellGrid HostingView::render(const WindowChrome& chrome, Size contentSize) {
     }
     grid.blit(sheet, 1 + static_cast<int>(sheetFrame_.origin.x / pointsPerColumn), 1);
   }
+  drawPickerList(grid);
   return grid;
+}
+
+const LayoutNode* HostingView::openPicker() {
+  if (openPicker_.empty()) return nullptr;
+  const LayoutNode* node = find(openPicker_);
+  if (!node || !isPopUp(*node->view) || node->environment.disabled) return nullptr;
+  return node;
+}
+
+void HostingView::drawPickerList(CellGrid& grid) {
+  const LayoutNode* node = openPicker();
+  if (!node) return;
+  const View& v = *node->view;
+  // The list opens under the picker's button (over it when there is no room below), one row per
+  // choice, a check mark at the chosen one and the highlighted one in reverse video.
+  const ControlParts parts = controlParts(v, node->environment);
+  const auto column = [](double x) { return static_cast<int>(std::lround(x / pointsPerColumn)); };
+  const auto row = [](double y) { return static_cast<int>(std::lround(y / pointsPerRow)); };
+  const int x0 = 1 + column(node->frame.minX()), x1 = 1 + column(node->frame.maxX());
+  const int buttonX = parts.spreads && node->environment.formRow
+                          ? x1 - parts.controlWidth
+                          : x0 + (parts.label.empty() ? 0 : UnicodeText::width(parts.label) + 1);
+  int widest = 0;
+  for (const auto& choice : v.choices) widest = std::max(widest, UnicodeText::width(choice));
+  const int width = widest + 5, height = static_cast<int>(v.choices.size()) + 2;
+  const int y = 1 + row(node->frame.minY());
+  int top = y + 1;
+  if (top + height > grid.rows() && y - height >= 0) top = y - height;
+  const int left = std::max(0, std::min(buttonX, grid.columns() - width));
+  CellAttributes frame;
+  frame.chrome = true;
+  const CellClip all = grid.bounds();
+  for (int r = 0; r < height; ++r) {
+    const bool edge = r == 0 || r == height - 1;
+    const std::string side = r == 0 ? "┌" : r == height - 1 ? "└" : "│";
+    const std::string end = r == 0 ? "┐" : r == height - 1 ? "┘" : "│";
+    grid.write(left, top + r, side, frame, all);
+    grid.write(left + width - 1, top + r, end, frame, all);
+    if (edge) {
+      for (int x = left + 1; x < left + width - 1; ++x) grid.write(x, top + r, "─", frame, all);
+      continue;
+    }
+    const auto i = static_cast<std::int64_t>(r - 1);
+    CellAttributes a;
+    a.reverse = i == highlighted_;
+    grid.write(left + 1, top + r, std::string(static_cast<size_t>(width - 2), ' '), a, all);
+    const int x = grid.write(left + 1, top + r, i == v.intValue.get() ? "✓" : " ", a, all);
+    grid.write(x + 1, top + r, v.choices[static_cast<size_t>(i)], a, all);
+  }
 }
 
 void HostingView::collect(const LayoutNode& node, bool inDialog, std::vector<Placed>& out) const {
@@ -275,6 +353,7 @@ bool HostingView::focus(const std::string& key) {
   if (!laidOutSize_) return false;
   for (const Placed& p : focusable()) {
     if (p.node->key == key) {
+      if (key != focused_) closePicker();
       focused_ = key;
       revealFocus();
       return true;
@@ -287,6 +366,7 @@ void HostingView::focusNext() {
   if (!laidOutSize_) return;
   const auto items = focusable();
   if (items.empty()) return;
+  closePicker();
   size_t next = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].node->key == focused_) next = (i + 1) % items.size();
@@ -299,6 +379,7 @@ void HostingView::focusPrevious() {
   if (!laidOutSize_) return;
   const auto items = focusable();
   if (items.empty()) return;
+  closePicker();
   size_t previous = items.size() - 1;
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].node->key == focused_) previous = (i + items.size() - 1) % items.size();
@@ -452,9 +533,18 @@ void HostingView::press() {
       v.isOn.set(!v.isOn.get());
       return;
     case View::Kind::picker:
-      if (!v.choices.empty()) {
-        v.intValue.set((v.intValue.get() + 1) % static_cast<std::int64_t>(v.choices.size()));
+      if (v.choices.empty()) return;
+      if (isPopUp(v)) {
+        if (openPicker()) {
+          submit();
+        } else {
+          openPicker_ = focused_;
+          highlighted_ = std::clamp<std::int64_t>(v.intValue.get(), 0,
+                                                  static_cast<std::int64_t>(v.choices.size()) - 1);
+        }
+        return;
       }
+      v.intValue.set((v.intValue.get() + 1) % static_cast<std::int64_t>(v.choices.size()));
       return;
     default:
       return;
@@ -462,6 +552,13 @@ void HostingView::press() {
 }
 
 void HostingView::submit() {
+  if (const LayoutNode* list = openPicker()) {
+    const auto choice = highlighted_;
+    const auto value = list->view->intValue;
+    closePicker();
+    value.set(choice);
+    return;
+  }
   const LayoutNode* node = focusedNode();
   if (node && node->view->kind == View::Kind::textField && !node->environment.disabled) {
     if (node->view->onSubmitAction) node->view->onSubmitAction();
@@ -480,6 +577,10 @@ void HostingView::submit() {
 }
 
 void HostingView::cancel() {
+  if (openPicker()) {
+    closePicker();
+    return;
+  }
   const ConfirmationDialog* d = dialog();
   if (!d) return;
   d->isPresented.set(false);
@@ -498,6 +599,14 @@ void HostingView::step(int delta) {
   switch (v.kind) {
     case View::Kind::picker: {
       const auto n = static_cast<std::int64_t>(v.choices.size());
+      if (isPopUp(v)) {
+        if (!openPicker()) {
+          press();
+        } else {
+          highlighted_ = std::clamp<std::int64_t>(highlighted_ + delta, 0, n - 1);
+        }
+        return;
+      }
       const auto next = v.intValue.get() + delta;
       if (next >= 0 && next < n) v.intValue.set(next);
       return;
@@ -571,6 +680,7 @@ const LayoutNode* HostingView::usable(const std::string& key, View::Kind kind) {
 bool HostingView::choose(const std::string& key, std::int64_t index) {
   const LayoutNode* n = usable(key, View::Kind::picker);
   if (!n || index < 0 || static_cast<size_t>(index) >= n->view->choices.size()) return false;
+  if (key == openPicker_) closePicker();
   n->view->intValue.set(index);
   return true;
 }

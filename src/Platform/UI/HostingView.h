@@ -4,9 +4,13 @@
 // the models it observes, anew at each redraw; a redraw runs once on the main run loop pass
 // after any announcement of those models, however many came in between. What must outlive a
 // redraw is kept here by element identity (see LayoutNode::key): the keyboard focus, the text
-// fields being edited with their undo stacks, scroll positions and the selected text. Focus
-// moves over the enabled controls only, in the order they are laid out; while a confirmation
-// dialog is shown it stays on the dialog's buttons. Owned by its window; main thread only.
+// fields being edited with their undo stacks, scroll positions, the selected text and the open
+// list of a pop-up picker. Focus moves over the enabled controls only, in the order they are
+// laid out; while a confirmation dialog is shown it stays on the dialog's buttons. A pop-up
+// picker (the menu style) never changes its value at a key while its list is closed: Space or
+// an arrow opens the list over the window, the arrows move in it, Return or Space chooses the
+// highlighted choice and Escape, or the focus leaving, closes it unchanged. Owned by its window;
+// main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +76,12 @@ class HostingView {
   // Focus, by element key; empty: none.
   const std::string& focusedKey() const { return focused_; }
   bool focus(const std::string& key);
+  // The window became key: the focus goes to the first enabled control that prefers it, as
+  // laid out once the redraws due have run; when none can take it the focus stays.
+  void focusDefault();
+  // The pop-up picker whose list is open (empty: none) and the choice highlighted in it.
+  const std::string& openPickerKey() const { return openPicker_; }
+  std::int64_t highlightedChoice() const { return highlighted_; }
   void focusNext();
   void focusPrevious();
 
@@ -128,6 +138,10 @@ class HostingView {
   void applyEdit(const std::function<void(TextEditor&)>& edit);
   void reconcile();
   void revealFocus();
+  void resolveDefaultFocus();
+  const LayoutNode* openPicker();
+  void closePicker() { openPicker_.clear(); }
+  void drawPickerList(CellGrid& grid);
 
   std::function<View()> body_;
   MainQueue mainQueue_;
@@ -146,6 +160,9 @@ class HostingView {
   Rect sheetFrame_;
 
   std::string focused_;
+  bool defaultFocusPending_ = false;
+  std::string openPicker_;
+  std::int64_t highlighted_ = 0;
   std::string selectedText_;
   std::map<std::string, TextEditor> editors_;
   std::map<std::string, double> scrollOffsets_;

@@ -100,6 +100,10 @@ View View::keyboardShortcutDefaultAction() && {
   isDefaultAction = true;
   return std::move(*this);
 }
+View View::prefersDefaultFocus() && {
+  prefersDefaultFocusValue = true;
+  return std::move(*this);
+}
 View View::id(std::string value) && {
   identity = std::move(value);
   return std::move(*this);

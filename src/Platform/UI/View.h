@@ -182,6 +182,7 @@ struct View {
   bool isDisabled = false;
   std::string helpText;
   bool isDefaultAction = false;
+  bool prefersDefaultFocusValue = false;
   std::string identity;  // empty: identified by its place in the tree
   std::string tagValue;  // a list row's selection value
   std::shared_ptr<ConfirmationDialog> dialog;
@@ -205,6 +206,9 @@ struct View {
   View disabled(bool isDisabled) &&;
   View help(std::string text) &&;
   View keyboardShortcutDefaultAction() &&;
+  // The control takes the focus whenever its window becomes key, the first such control that
+  // can take it (see HostingView::focusDefault).
+  View prefersDefaultFocus() &&;
   View id(std::string identity) &&;
   View tag(std::string value) &&;
   View buttonStyle(ButtonStyle style) &&;

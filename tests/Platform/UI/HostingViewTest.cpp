@@ -164,7 +164,7 @@ TEST_F(HostingViewTest, SelectableTextIsCopiedToThePasteboard) {
 namespace palewick::ui {
 namespace {
 
-TEST(HostingViewArrowsTest, ArrowsStepPickersSteppersDatesAndTheListSelection) {
+TEST(HostingViewArrowsTest, ArrowsStepRadioGroupsSteppersDatesAndTheListSelection) {
   testing::ManualQueue main;
   std::int64_t choice = 0, minutes = 600;
   Date day = Date(0);  // 2001-01-01 00:00 UTC
@@ -177,7 +177,8 @@ TEST(HostingViewArrowsTest, ArrowsStepPickersSteppersDatesAndTheListSelection) {
         };
         return vstack(
             HorizontalAlignment::leading, 0,
-            {picker("Days", bind(choice), {"Every day", "Weekdays"}),
+            {picker("Days", bind(choice), {"Every day", "Weekdays"})
+                 .pickerStyle(PickerStyle::radioGroup),
              stepper("minutes", bind(minutes), 1, 600),
              datePicker("Date", bind(day), DatePickerComponents::date,
                         Calendar::make("UTC", "en_US")),
@@ -227,6 +228,107 @@ TEST(HostingViewArrowsTest, ArrowsStepPickersSteppersDatesAndTheListSelection) {
                                    [](const auto& e) { return e.label == "Hidden"; });
   ASSERT_NE(hidden, elements.end());
   EXPECT_FALSE(hidden->enabled);
+}
+
+// A pop-up picker's value changes only in its open list: Space or an arrow opens it on the
+// current choice, the arrows move the highlight, Return or Space chooses, Escape and the focus
+// leaving close it as it was.
+TEST(HostingViewPopUpTest, APopUpPickerChangesOnlyInItsOpenList) {
+  testing::ManualQueue main;
+  std::int64_t choice = 1;
+  HostingView host(
+      [&] {
+        return vstack(HorizontalAlignment::leading, 0,
+                      {picker("Days",
+                              Binding<std::int64_t>([&] { return choice; },
+                                                    [&](std::int64_t v) { choice = v; }),
+                              {"Every day", "Weekdays", "Weekends"})
+                           .id("days"),
+                       button("Done", [] {})});
+      },
+      main.queue());
+  const Size size{30 * pointsPerColumn, 8 * pointsPerRow};
+  host.layout(size);
+  ASSERT_TRUE(host.focus("/#days"));
+  struct Step {
+    const char* key;
+    std::function<void()> press;
+    std::string open;  // the open list's picker, empty: closed
+    std::int64_t highlighted, choice;
+  };
+  const std::vector<Step> steps{
+      {"Space opens on the choice", [&] { host.press(); }, "/#days", 1, 1},
+      {"down", [&] { host.step(+1); }, "/#days", 2, 1},
+      {"down at the last", [&] { host.step(+1); }, "/#days", 2, 1},
+      {"Escape", [&] { host.cancel(); }, "", 2, 1},
+      {"an arrow opens it too", [&] { host.step(-1); }, "/#days", 1, 1},
+      {"up", [&] { host.step(-1); }, "/#days", 0, 1},
+      {"Return chooses", [&] { host.submit(); }, "", 0, 0},
+      {"Space again", [&] { host.press(); }, "/#days", 0, 0},
+      {"down", [&] { host.step(+1); }, "/#days", 1, 0},
+      {"Space chooses", [&] { host.press(); }, "", 1, 1},
+      {"opened", [&] { host.press(); }, "/#days", 1, 1},
+      {"Tab leaves it", [&] { host.focusNext(); }, "", 1, 1},
+  };
+  for (const Step& step : steps) {
+    step.press();
+    EXPECT_EQ(host.openPickerKey(), step.open) << step.key;
+    if (!step.open.empty()) {
+      EXPECT_EQ(host.highlightedChoice(), step.highlighted) << step.key;
+    }
+    EXPECT_EQ(choice, step.choice) << step.key;
+    main.runUntilIdle();
+  }
+  // The open list shows under the picker, the chosen choice checked and the highlighted one
+  // in reverse video.
+  ASSERT_TRUE(host.focus("/#days"));
+  host.press();
+  host.step(+1);
+  const CellGrid grid = host.render({"T"}, size);
+  const std::string shown = grid.text();
+  EXPECT_NE(shown.find("│✓ Weekdays  │"), std::string::npos) << shown;
+  const auto at = shown.find(" Weekends");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const std::string upTo = shown.substr(0, at);
+  const int row = static_cast<int>(std::count(upTo.begin(), upTo.end(), '\n'));
+  const int column = static_cast<int>(upTo.size() - upTo.rfind('\n') - 1);
+  EXPECT_TRUE(grid.at(column + 1, row).attributes.reverse);
+}
+
+// Each time the window becomes key the focus goes to the first enabled control that prefers
+// it, once the redraw due has run; with none enabled it stays where it was.
+TEST(HostingViewDefaultFocusTest, TheWindowBecomingKeyFocusesThePreferredControl) {
+  testing::ManualQueue main;
+  FormModel model;
+  HostingView host(
+      [&] {
+        return vstack(HorizontalAlignment::leading, 0,
+                      {button("First", [] {}).id("first"),
+                       textField("Name", model.name.binding())
+                           .prefersDefaultFocus()
+                           .id("name")
+                           .disabled(*model.flag),
+                       list(Binding<std::optional<std::string>>::constant(std::nullopt),
+                            {text("Row").tag("row")})
+                           .prefersDefaultFocus()
+                           .id("list")
+                           .frame(std::nullopt, 32)});
+      },
+      main.queue());
+  host.observe(model);
+  const Size size{30 * pointsPerColumn, 8 * pointsPerRow};
+  host.layout(size);
+  ASSERT_TRUE(host.focus("/#first"));
+  host.focusDefault();
+  EXPECT_EQ(host.focusedKey(), "/#name");
+
+  host.focus("/#first");
+  model.flag = true;  // the field disabled, its redraw still due
+  host.focusDefault();
+  EXPECT_EQ(host.focusedKey(), "/#first") << "not before the redraw";
+  main.runUntilIdle();
+  host.layout(size);
+  EXPECT_EQ(host.focusedKey(), "/#list");
 }
 
 }  // namespace

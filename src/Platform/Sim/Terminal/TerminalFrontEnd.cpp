@@ -169,7 +169,9 @@ void TerminalFrontEnd::writeCell(int x, int y, const TerminalScreen::Frame& fram
   attr_t attributes = A_NORMAL;
   if (a.bold || a.focused) attributes |= A_BOLD;
   if (a.underline || a.focused) attributes |= A_UNDERLINE;
-  if (a.reverse) attributes |= A_REVERSE;
+  // The focus shows in reverse video; where the cell is filled already (a prominent button, a
+  // selected row) its bold underline tells it.
+  if (a.reverse || a.focused) attributes |= A_REVERSE;
   if (a.disabled || a.foreground == ui::ForegroundStyle::secondary) attributes |= A_DIM;
   short pair = 0;
   if (curses_->colors) {

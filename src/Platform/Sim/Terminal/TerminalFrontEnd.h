@@ -86,6 +86,12 @@ class TerminalFrontEnd {
   // The system prompts waiting for the person, the one showing first.
   std::vector<SystemPrompts::Prompt> prompts() const { return prompts_.list(); }
 
+  // Shows an alert (`panel` null) or an open panel (`alert` null) over the screen until the
+  // person answers it; cancelled when the input ends or at stop(). The shown application's
+  // modals come here by themselves; the host brings those of a copy not shown (one that ends
+  // during its start-up).
+  ui::ModalResponse runModal(const ui::Alert* alert, ui::OpenPanel* panel);
+
  private:
   struct Curses;
   class Waiting;
@@ -96,7 +102,6 @@ class TerminalFrontEnd {
   void writeCell(int x, int y, const TerminalScreen::Frame& frame);
   std::string helpLine() const;
   std::string askingName() const;
-  ui::ModalResponse runModal(const ui::Alert* alert, ui::OpenPanel* panel);
   void updateMenuBar();
 
   SimDesktop& desktop_;

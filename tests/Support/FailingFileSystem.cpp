@@ -1,4 +1,4 @@
-#include "Platform/Sim/FailingFileSystem.h"
+#include "Support/FailingFileSystem.h"
 
 namespace palewick {
 

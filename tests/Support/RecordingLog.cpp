@@ -1,4 +1,4 @@
-#include "Platform/Sim/RecordingLog.h"
+#include "Support/RecordingLog.h"
 
 namespace palewick {
 

@@ -1,4 +1,4 @@
-#include "Platform/Sim/FakeEnvironment.h"
+#include "Support/FakeEnvironment.h"
 
 namespace palewick {
 

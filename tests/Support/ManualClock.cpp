@@ -1,4 +1,4 @@
-#include "Platform/Sim/ManualClock.h"
+#include "Support/ManualClock.h"
 
 namespace palewick {
 

@@ -1,0 +1,84 @@
+#include "PalewickCore/UsageSummaryCache.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "PalewickCore/LocalDays.h"
+
+namespace palewick {
+
+namespace {
+
+std::optional<UsageHistory::Day> dayOf(const UsageHistory& history, const std::string& key) {
+  const auto found = history.days.find(key);
+  if (found == history.days.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace
+
+UsageSummary UsageSummaryCache::summary(const UsageHistory& history,
+                                        const std::vector<std::string>& hosts, Date now,
+                                        const Calendar& calendar) {
+  const LocalDays local(calendar);
+  const Date todayStart = local.start(0, now);
+  const bool todayComplete = history.covers(todayStart, local);
+
+  if (!past_ || !stillHolds(*past_, history, hosts, calendar, todayStart, todayComplete)) {
+    ++wholeBuilds_;
+    Past past;
+    past.timeZoneId = calendar.timeZoneId();
+    past.localeId = calendar.localeId();
+    past.kind = calendar.kind();
+    past.todayStart = todayStart;
+    past.todayKey = local.key(todayStart);
+    past.todayComplete = todayComplete;
+    past.began = history.began;
+    past.hosts = hosts;
+    const std::set<std::string> keySet(hosts.begin(), hosts.end());
+    past.keys.assign(keySet.begin(), keySet.end());
+    for (std::size_t i = 0; i < pastDays; ++i) {
+      past.dayKeys[i] = local.key(local.start(-static_cast<std::int64_t>(i + 1), now));
+      past.days[i] = dayOf(history, past.dayKeys[i]);
+    }
+    past.summary = UsageSummary::make(history, hosts, now, calendar);
+    past_ = std::move(past);
+    return past_->summary;
+  }
+
+  // Today's figures over the listed keys, summed in the order make() sums them.
+  UsageSummary result = past_->summary;
+  UsageSummary::Period today;
+  if (const auto found = history.days.find(past_->todayKey); found != history.days.end()) {
+    today = UsageSummary::period(found->second.sites, past_->keys);
+  }
+  result.todaySeconds = today.seconds;
+  result.todayVisits = today.visits;
+  result.lines.front() = result.todayLine();
+  return result;
+}
+
+bool UsageSummaryCache::stillHolds(const Past& past, const UsageHistory& history,
+                                   const std::vector<std::string>& hosts, const Calendar& calendar,
+                                   Date todayStart, bool todayComplete) const {
+  if (past.todayStart != todayStart || past.todayComplete != todayComplete ||
+      past.began != history.began || past.hosts != hosts) {
+    return false;
+  }
+  if (past.timeZoneId != calendar.timeZoneId() || past.localeId != calendar.localeId() ||
+      past.kind != calendar.kind()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < pastDays; ++i) {
+    const auto found = history.days.find(past.dayKeys[i]);
+    if (found == history.days.end()) {
+      if (past.days[i]) return false;
+    } else if (!past.days[i] || !(*past.days[i] == found->second)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace palewick
