@@ -44,6 +44,7 @@ void settingsRedraw(benchmark::State& state) {
   World world(true);
   SimWindow& window = world.window();
   std::size_t cells = 0;
+  const auto laidOut = window.contentView().lineCache().laidOut();
   for (auto _ : state) {
     window.contentView().redraw();
     const auto grid = window.render();
@@ -52,6 +53,10 @@ void settingsRedraw(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(world.settings->model().rules->sites.size());
   state.counters["cells"] = static_cast<double>(cells);
+  // Texts laid into lines anew per redraw: after the first, only what changed.
+  state.counters["texts laid out per redraw"] =
+      static_cast<double>(window.contentView().lineCache().laidOut() - laidOut) /
+      static_cast<double>(state.iterations());
 }
 
 // The view tree alone, without its layout and drawing: the share of the settings' own code.

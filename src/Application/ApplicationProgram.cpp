@@ -1,9 +1,14 @@
 #include "Application/ApplicationProgram.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <variant>
 
 #include "Application/DiskDefaults.h"
 #include "Application/DiskPlatform.h"
@@ -26,31 +31,53 @@ namespace {
 
 constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
 
+constexpr std::string_view help =
+    "Runs Palewick on a simulated desktop, driven by the scenario FILE, or by standard input\n"
+    "(-, or no FILE). In a terminal it shows the application there; the scenario then comes from\n"
+    "FILE only, and without one the application starts at once and is yours to work.\n"
+    "\n"
+    "  --pace FACTOR  time passes FACTOR times as fast as real time (a number above 0)\n"
+    "  --help         shows this and ends\n"
+    "\n"
+    "The data folder is PALEWICK_DATA_DIR, else Palewick in the user's application data folder;\n"
+    "the user defaults are kept in PALEWICK_DEFAULTS_DIR, else in the user's configuration\n"
+    "folder.\n";
+
+// The largest pace: a day of the world in less than a millisecond.
+constexpr double fastestPace = 1e9;
+
 struct Arguments {
   std::optional<double> pace;
   std::string file = "-";
   bool fileGiven = false;
+  bool help = false;
 };
 
-std::optional<Arguments> readArguments(const std::vector<std::string>& arguments) {
+// The arguments, or what is wrong with them.
+std::variant<Arguments, std::string> readArguments(const std::vector<std::string>& arguments) {
   Arguments result;
-  bool haveFile = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
-    if (argument == "--pace") {
-      if (++at == arguments.size()) return std::nullopt;
+    if (argument == "--help") {
+      result.help = true;
+    } else if (argument == "--pace") {
+      if (++at == arguments.size()) return "--pace needs a factor, such as 10";
+      const std::string& value = arguments[at];
       char* end = nullptr;
-      const double factor = std::strtod(arguments[at].c_str(), &end);
-      if (end == arguments[at].c_str() || *end != '\0' || !(factor > 0) || factor > 1e9) {
-        return std::nullopt;
+      const double factor = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || std::isnan(factor)) {
+        return "the pace must be a number, such as 10, not \"" + value + "\"";
       }
+      if (!(factor > 0)) return "the pace must be greater than 0, not " + value;
+      if (factor > fastestPace) return "the pace must be at most 1000000000, not " + value;
       result.pace = factor;
-    } else if (!haveFile && (argument == "-" || !argument.starts_with("-"))) {
-      result.file = argument;
-      haveFile = true;
-      result.fileGiven = true;
+    } else if (argument != "-" && argument.starts_with("-")) {
+      return "unknown option " + argument;
+    } else if (result.fileGiven) {
+      return "one scenario at most, not both " + result.file + " and " + argument;
     } else {
-      return std::nullopt;
+      result.file = argument;
+      result.fileGiven = true;
     }
   }
   return result;
@@ -71,10 +98,15 @@ const std::string mainCopy(PalewickCopies::firstName);
 int runApplicationProgram(const std::vector<std::string>& arguments, const Environment& host,
                           std::istream& input, std::ostream& out, std::ostream& errors,
                           const ProgramTerminal* terminal, const Clock* clock) {
-  const auto options = readArguments(arguments);
-  if (!options) {
-    errors << usage;
+  const auto read = readArguments(arguments);
+  if (const auto* wrong = std::get_if<std::string>(&read)) {
+    errors << "palewick: " << *wrong << "\n" << usage;
     return 2;
+  }
+  const auto* options = std::get_if<Arguments>(&read);
+  if (options->help) {
+    out << usage << help;
+    return 0;
   }
   if (terminal && options->file == "-" && options->fileGiven) {
     errors << "palewick: in a terminal the keyboard owns standard input; give the scenario as a "
@@ -90,9 +122,17 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   } else if (terminal && !options->fileGiven) {
     // Nothing to read.
   } else {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+      errors << "palewick: " << file.string() << " is a folder, not a scenario file\n";
+      return 2;
+    }
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      errors << file.string() << ": cannot be read\n";
+      const int reason = errno;
+      errors << "palewick: " << file.string() << " cannot be read"
+             << (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string()) << "\n";
       return 2;
     }
     bytes << in.rdbuf();
@@ -231,7 +271,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
         desktop.settle();
         if (!stillRunning() || personLeft()) return false;
       }
-      if (front) front->takeKeys();
+      if (front) front->betweenSteps();
       return true;
     };
     ran = scenario->run(run, beforeStep);
@@ -239,6 +279,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     // The scenario's pace is over: the person's time is real time (F8 makes it faster).
     if (front && ran && !personLeft() && copies.isRunning(mainCopy)) {
       front->pacer().setPace(1);
+      front->pacer().holdClocks(false);
       front->run();
       personLeft();
     }

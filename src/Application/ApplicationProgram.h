@@ -41,8 +41,10 @@
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
 // folder (the alert's two texts are written; in a terminal the person dismisses the alert on the
 // screen first, and the texts go to `out` once the screen has closed), when there is no data folder
-// at all (one line, nothing created), when a check failed or a command could not run; 2 for wrong
-// arguments or a scenario that does not parse.
+// at all (no PALEWICK_DATA_DIR and no home folder, or a home folder that does not exist: said,
+// nothing created), when a check failed or a command could not run; 2 for wrong arguments (what
+// is wrong, then the usage), a folder or an unreadable file as the scenario (the system's reason)
+// or a scenario that does not parse. `--help`: the usage on `out`, status 0.
 
 #include <cstdio>
 #include <iosfwd>

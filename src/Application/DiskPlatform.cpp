@@ -20,7 +20,13 @@ class DiskPlatform::Environment final : public palewick::Environment {
     if (const auto found = variables_.find(name); found != variables_.end()) return found->second;
     return host_.variable(name);
   }
-  std::optional<std::filesystem::path> homeFolder() const override { return host_.homeFolder(); }
+  // A home folder that does not exist is none: the data folder is never made by making a home.
+  std::optional<std::filesystem::path> homeFolder() const override {
+    auto home = host_.homeFolder();
+    std::error_code error;
+    if (home && !std::filesystem::is_directory(*home, error)) return std::nullopt;
+    return home;
+  }
   int processId() const override { return simulated_ ? simulated_->processId() : 0; }
   std::optional<Date> bootTime() const override {
     return simulated_ ? simulated_->bootTime() : std::nullopt;
@@ -70,6 +76,8 @@ DiskPlatform::DiskPlatform(const palewick::Environment& host,
   } else if (const auto support = RuleStore::applicationSupportFolder(*environment_)) {
     folders_.push_back(*support / RuleStore::dataFolderName);
     folders_.push_back(*support / RuleStore::legacyFolderName);
+  } else {
+    missingHome_ = host.homeFolder();
   }
   files_ = std::make_unique<SplitFileSystem>(disk_, folders_, simulatedFiles);
 }
@@ -82,6 +90,12 @@ void DiskPlatform::fill(SimClient::Options& options) {
   options.environment = environment_.get();
 }
 
-void DiskPlatform::attach(SimClient& client) { environment_->attach(client.environment()); }
+void DiskPlatform::attach(SimClient& client) {
+  environment_->attach(client.environment());
+  // Said before the application says it has no folder for its data.
+  if (missingHome_) {
+    client.services().log.line("the home folder " + missingHome_->string() + " does not exist");
+  }
+}
 
 }  // namespace palewick

@@ -4,13 +4,15 @@
 // folder on disk (the folder of PALEWICK_DATA_DIR, or "Palewick" and the folder of earlier
 // versions in the user's application data folder), this machine's file locks, so that two
 // programs over one data folder exclude each other, and this process's environment variables
-// and home folder. Everything else stays on the simulated desktop: the other files, the clocks
+// and home folder (a home folder that does not exist counts as none, so no data folder is made
+// there). Everything else stays on the simulated desktop: the other files, the clocks
 // (boot time and uptime included), the process id, defaults, login item and updater. The locks
 // the copy took end when it ends, as they end with a process. Main thread.
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ class DiskPlatform final : public CopyPlatform {
   std::unique_ptr<Locks> locks_;
   LocalFileSystem disk_;
   std::vector<std::filesystem::path> folders_;
+  // The home folder of the process when the data folder would lie in it but it does not exist.
+  std::optional<std::filesystem::path> missingHome_;
   std::unique_ptr<SplitFileSystem> files_;
 };
 

@@ -99,10 +99,19 @@ bool SettingsModel::save(const RuleSet& newRules) {
   return static_cast<bool>(save([&](RuleSet& edited) { edited = newRules; }));
 }
 
+VisitTracker::Moment SettingsModel::statusMoment() const {
+  return VisitTracker::Moment::of(services_.clock.now(), controller_.rules(),
+                                  services_.calendar.current());
+}
+
 std::string SettingsModel::statusText(const SiteRule& of) const {
-  const Date now = services_.clock.now();
-  const SiteStatus status =
-      controller_.tracker().status(of, controller_.rules(), now, services_.calendar.current());
+  return statusText(of, statusMoment());
+}
+
+std::string SettingsModel::statusText(const SiteRule& of,
+                                      const VisitTracker::Moment& moment) const {
+  const Date now = moment.now;
+  const SiteStatus status = controller_.tracker().status(of, controller_.rules(), moment);
   const auto& until = controller_.showInColorUntil();
   if (until && now < *until &&
       (status.state == SiteStatus::State::gray || status.state == SiteStatus::State::color)) {

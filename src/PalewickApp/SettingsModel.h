@@ -19,6 +19,7 @@
 #include "PalewickCore/RuleSet.h"
 #include "PalewickCore/SiteRule.h"
 #include "PalewickCore/UsageSummary.h"
+#include "PalewickCore/VisitTracker.h"
 #include "Platform/Date.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/UI/Application.h"
@@ -108,6 +109,9 @@ class SettingsModel : public ui::ObservableObject {
 
   // The one-line status of `rule` for the sidebar and its page's "Right now".
   std::string statusText(const SiteRule& of) const;
+  // The same at `moment`, the current one (`statusMoment()`), worked out once for many rules.
+  std::string statusText(const SiteRule& of, const VisitTracker::Moment& moment) const;
+  VisitTracker::Moment statusMoment() const;
 
   // The host of the front browser window when no rule covers it yet ("www." dropped).
   std::optional<std::string> frontSiteToAdd() const;

@@ -31,6 +31,10 @@ ui::Binding<std::optional<std::string>> SettingsSidebar::selection() const {
 }
 
 ui::View SettingsSidebar::row(const SiteRule& rule) const {
+  return row(rule, model_.statusMoment());
+}
+
+ui::View SettingsSidebar::row(const SiteRule& rule, const VisitTracker::Moment& moment) const {
   using namespace ui;
   std::vector<ui::View> parts;
   if (const auto bundleID = rule.bundleID()) {
@@ -40,7 +44,7 @@ ui::View SettingsSidebar::row(const SiteRule& rule) const {
   }
   parts.push_back(
       vstack(HorizontalAlignment::leading, 2,
-             {text(rule.name.value_or(rule.host)), text(model_.statusText(rule))
+             {text(rule.name.value_or(rule.host)), text(model_.statusText(rule, moment))
                                                        .font(Font::caption)
                                                        .foregroundStyle(ForegroundStyle::secondary)
                                                        .lineLimit(2)}));
@@ -52,7 +56,8 @@ ui::View SettingsSidebar::row(const SiteRule& rule) const {
 ui::View SettingsSidebar::list() const {
   using namespace ui;
   std::vector<ui::View> sites;
-  for (const auto& rule : model_.rules->sites) sites.push_back(row(rule));
+  const auto moment = model_.statusMoment();
+  for (const auto& rule : model_.rules->sites) sites.push_back(row(rule, moment));
   return ui::list(selection(),
                   {section("", {text("Last 7 days").tag(Page::stats().text())}).id("stats"),
                    section(sitesHeader, std::move(sites)).id("sites"),

@@ -30,6 +30,8 @@ class SettingsSidebar {
   ui::View body() const;
   ui::View list() const;
   ui::View row(const SiteRule& rule) const;
+  // The row with its status at `moment`, which the list works out once for all its rows.
+  ui::View row(const SiteRule& rule, const VisitTracker::Moment& moment) const;
 
   // The list's selection: a row's value is its page's text; no page, no row.
   ui::Binding<std::optional<std::string>> selection() const;

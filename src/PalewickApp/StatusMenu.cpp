@@ -218,11 +218,12 @@ std::shared_ptr<ui::MenuItem> StatusMenu::sitesItem() {
     return submenuItem("Your sites and apps", list);
   }
   auto self = shared_from_this();
-  const Date now = services_.clock.now();
-  const auto calendar = services_.calendar.current();
+  // One moment for every rule: the calendar's answers (the day, its start) are the same for all.
+  const auto moment =
+      VisitTracker::Moment::of(services_.clock.now(), c.rules(), services_.calendar.current());
   for (const auto& rule : c.rules().sites) {
     auto one = std::make_shared<ui::Menu>();
-    one->addItem(informationLine(c.tracker().status(rule, c.rules(), now, calendar).text()));
+    one->addItem(informationLine(c.tracker().status(rule, c.rules(), moment).text()));
     one->addItem(actionItem("Edit rule…", false, [self, rule] { self->openSettings_(rule); }));
     one->addItem(actionItem("Remove", false, [self, rule] { self->controller_.removeSite(rule); }));
     list->addItem(submenuItem(nameOf(rule), one));

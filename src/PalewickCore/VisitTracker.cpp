@@ -279,11 +279,15 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
 
 SiteStatus VisitTracker::status(const SiteRule& of, const RuleSet& rules, Date now,
                                 const Calendar& calendar) const {
+  return status(of, rules, Moment::of(now, rules, calendar));
+}
+
+SiteStatus VisitTracker::status(const SiteRule& of, const RuleSet& rules,
+                                const Moment& moment) const {
   const SiteSettings settings = rules.effectiveSettings(of);
   static const SiteUsage none;
   const auto found = usage_.find(of.host);
   const SiteUsage& usage = found == usage_.end() ? none : found->second;
-  const Moment moment = Moment::of(now, rules, calendar);
 
   SiteStatus status;
   if (settings.trigger.kind == GrayTrigger::Kind::afterLimit) {

@@ -50,10 +50,27 @@ class VisitTracker {
                      const Calendar& calendar, const Requests& requests,
                      std::optional<Date> showInColorUntil);
 
+  // What the calendar says about one moment, worked out once per update and shared by every
+  // rule; a caller asking the status of many rules at one moment works it out once too.
+  struct Moment {
+    Date now;
+    bool dayOff = false;
+    std::optional<Weekday> weekday;
+    std::optional<std::int64_t> minuteOfDay;
+    // Absent when the calendar cannot place the moment; the day's counts are then empty.
+    std::optional<Date> startOfDay;
+    Date startOfRollingHour;
+
+    static Moment of(Date now, const RuleSet& rules, const Calendar& calendar);
+    bool applies(const SiteSettings& settings) const;
+  };
+
   // What `of` (a rule of `rules`) shows now and how much of its limits is used, as the last
   // update left its phase and counts: no time since then is credited, no limit tested.
   SiteStatus status(const SiteRule& of, const RuleSet& rules, Date now,
                     const Calendar& calendar) const;
+  // The same at `moment` (of `rules`).
+  SiteStatus status(const SiteRule& of, const RuleSet& rules, const Moment& moment) const;
 
   // The browsing session ended (the last browser quit). Web rules lose their session counts,
   // latches, phases and window assignments but keep their hourly and daily counts; app rules
@@ -101,21 +118,6 @@ class VisitTracker {
     bool clockRunning = false;
 
     void addOnScreen(const DateInterval& interval);
-  };
-
-  // What the calendar says about one moment, worked out once per update and shared by every
-  // rule.
-  struct Moment {
-    Date now;
-    bool dayOff = false;
-    std::optional<Weekday> weekday;
-    std::optional<std::int64_t> minuteOfDay;
-    // Absent when the calendar cannot place the moment; the day's counts are then empty.
-    std::optional<Date> startOfDay;
-    Date startOfRollingHour;
-
-    static Moment of(Date now, const RuleSet& rules, const Calendar& calendar);
-    bool applies(const SiteSettings& settings) const;
   };
 
   struct Used {

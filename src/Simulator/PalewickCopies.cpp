@@ -75,9 +75,10 @@ PalewickCopies::Copy& PalewickCopies::start(
   copy->client = client.id();
   copy->pid = client.pid();
   run.bind(name, client.id());
-  if (copy->platform) copy->platform->attach(client);
   Copy& started = *copy;
   copies_[name] = std::move(copy);
+  // Known as this copy before its platform speaks.
+  if (started.platform) started.platform->attach(client);
 
   SimApplication& application = SimUI::of(desktop).application(client);
   for (auto& button : answers_[name]) application.answerAlert(std::move(button));

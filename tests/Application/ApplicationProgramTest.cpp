@@ -70,21 +70,49 @@ class ApplicationProgramTest : public testing::SandboxTest {
 TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythingStarts) {
   const fs::path folder = sandbox / "data";
   environment.set("PALEWICK_DATA_DIR", folder.string());
-  const std::vector<std::string> wrong[] = {
-      {"--pace"},       {"--pace", "0"}, {"--pace", "-1"}, {"--pace", "fast"},
-      {"--pace", "1x"}, {"a", "b"},      {"--help"},
+  fs::create_directories(sandbox / "scenarios");
+  const std::string scenarios = (sandbox / "scenarios").string();
+  const std::string missing = (sandbox / "missing.scenario").string();
+  const std::string usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
   };
-  for (const auto& arguments : wrong) {
-    const Result result = run("", arguments);
-    EXPECT_EQ(result.status, 2) << arguments.back();
-    EXPECT_EQ(result.errors, "usage: palewick [--pace FACTOR] [FILE|-]\n") << arguments.back();
+  const Case cases[] = {
+      {{"--pace"}, "palewick: --pace needs a factor, such as 10\n" + usage},
+      {{"--pace", "0"}, "palewick: the pace must be greater than 0, not 0\n" + usage},
+      {{"--pace", "-1"}, "palewick: the pace must be greater than 0, not -1\n" + usage},
+      {{"--pace", "fast"},
+       "palewick: the pace must be a number, such as 10, not \"fast\"\n" + usage},
+      {{"--pace", "1x"}, "palewick: the pace must be a number, such as 10, not \"1x\"\n" + usage},
+      {{"--pace", "nan"}, "palewick: the pace must be a number, such as 10, not \"nan\"\n" + usage},
+      {{"--pace", "2e9"}, "palewick: the pace must be at most 1000000000, not 2e9\n" + usage},
+      {{"a", "b"}, "palewick: one scenario at most, not both a and b\n" + usage},
+      {{"--paces", "1"}, "palewick: unknown option --paces\n" + usage},
+      {{scenarios}, "palewick: " + scenarios + " is a folder, not a scenario file\n"},
+      {{missing}, "palewick: " + missing + " cannot be read: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run("", c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments.front();
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.out, "");
   }
-  const Result unreadable = run("", {(sandbox / "missing.scenario").string()});
-  EXPECT_EQ(unreadable.status, 2);
 
   const Result wrongScenario = run("palewick start\nadvance soon\n");
   EXPECT_EQ(wrongScenario.status, 2);
   EXPECT_NE(wrongScenario.errors.find("<stdin>:2:"), std::string::npos) << wrongScenario.errors;
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(ApplicationProgramTest, HelpShowsTheUsageOnStandardOutputAndStartsNothing) {
+  const fs::path folder = sandbox / "data";
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  const Result result = run("palewick start\n", {"--pace", "10", "--help", "-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out.starts_with("usage: palewick [--pace FACTOR] [FILE|-]\n")) << result.out;
+  EXPECT_NE(result.out.find("--pace FACTOR"), std::string::npos);
+  EXPECT_EQ(result.errors, "");
   EXPECT_FALSE(fs::exists(folder));
 }
 
@@ -95,6 +123,31 @@ TEST_F(ApplicationProgramTest, WithoutAnyDataFolderItSaysSoInOneLineAndCreatesNo
             "no folder for the data: PALEWICK_DATA_DIR is not set and there is no home folder\n");
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(namesIn(sandbox.path()).empty());
+}
+
+TEST_F(ApplicationProgramTest, AHomeFolderThatDoesNotExistIsNotMadeForTheData) {
+  environment.setHomeFolder(sandbox / "home");
+  const Result missing = run("advance 1m\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors, "the home folder " + (sandbox / "home").string() +
+                                " does not exist\n"
+                                "no folder for the data: PALEWICK_DATA_DIR is not set and there is "
+                                "no home folder\n");
+  EXPECT_TRUE(namesIn(sandbox.path()).empty());
+
+  // Inside a home folder that exists, the missing folders of the data are made.
+  fs::create_directories(sandbox / "home");
+  const Result made = run("advance 1m\n");
+  EXPECT_EQ(made.status, 0) << made.errors;
+  EXPECT_TRUE(fs::exists(sandbox / "home/.local/share/Palewick/rules.json"));
+
+  // The data folder of the environment needs no home, and the lock makes its folders.
+  fs::remove_all(sandbox / "home");
+  environment.set("PALEWICK_DATA_DIR", (sandbox / "deep/down/data").string());
+  const Result custom = run("advance 1m\n");
+  EXPECT_EQ(custom.status, 0) << custom.errors;
+  EXPECT_TRUE(fs::exists(sandbox / "deep/down/data/.palewick.lock"));
+  EXPECT_FALSE(fs::exists(sandbox / "home"));
 }
 
 TEST_F(ApplicationProgramTest, TheDataFilesAreOnDiskAfterARunAndTheNextRunFindsThem) {

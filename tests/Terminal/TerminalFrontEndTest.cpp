@@ -102,7 +102,8 @@ TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
                                .bounds = {0, 16, 640, 200},
                                .title = "Evil\x1b]0;owned\x07\ttitle"});
   TerminalScreen screen(desktop, app);
-  screen.setMenuBar({.menus = {"Palewick", "Edit"}, .statusItem = "12m left", .open = {}});
+  screen.setMenuBar(
+      {.menus = {"Palewick", "Edit"}, .statusItem = "12m left", .open = {}, .note = {}});
   screen.setHelpLine("Tab focus");
   GrayLeftHalf gray;
   screen.setDesktopPicture(&gray);
@@ -168,7 +169,12 @@ TEST_F(TerminalTest, CellsTheCompositorGraysShowGrayTitleRowIncluded) {
       EXPECT_NE(frame.color(50, row), TerminalScreen::gray) << "Mail, row " << row;
       EXPECT_NE(frame.color(50, row), TerminalScreen::plain) << "Mail, row " << row;
     }
+    // Composed again, the picture is the same until what decides the gray changes.
+    screen.compose(80, 24);
+    EXPECT_EQ(picture.composited(), 1);
     overlay->orderOut();
+    EXPECT_NE(screen.compose(80, 24).color(10, title + 1), TerminalScreen::gray);
+    EXPECT_EQ(picture.composited(), 2);
     desktop.windowServer().close(news);
     desktop.windowServer().close(mail);
   }
@@ -290,7 +296,8 @@ TEST_F(TerminalTest, TheStatusItemOpensItsMenuFromAKeyAndArrowsAndReturnChoose) 
   EXPECT_TRUE(shown.cells.at(78, 2).attributes.disabled);
   EXPECT_NE(shown.cells.row(3).find("Show in color for"), std::string::npos) << shown.cells.row(3);
   EXPECT_NE(shown.cells.row(5).find("Quit Palewick"), std::string::npos) << shown.cells.row(5);
-  EXPECT_NE(shown.cells.row(5).find("\u2318Q"), std::string::npos) << shown.cells.row(5);
+  EXPECT_NE(shown.cells.row(5).find("Alt-q"), std::string::npos)
+      << "as typed here: " << shown.cells.row(5);
   EXPECT_TRUE(shown.cells.at(70, 3).attributes.reverse) << "the first enabled item";
 
   // Into the submenu, down to its second item, Return: the menu closes, then the action runs.
@@ -399,7 +406,7 @@ TEST_F(TerminalTest, TheMainMenuShowsInTheMenuBarWhileActiveAndWorksFromTheKeys)
 
   // While another application is active its name shows instead, and the keys reach nothing.
   desktop.activate(browser->processIdentifier());
-  EXPECT_EQ(frame().cells.row(0), " Safari");
+  EXPECT_TRUE(frame().cells.row(0).starts_with(" Safari")) << frame().cells.row(0);
   EXPECT_FALSE(front.handle({Verb::openMenuBar, ""}));
   EXPECT_FALSE(front.handle({Verb::command, ","}));
   EXPECT_EQ(recorder->actions.size(), 2u);
@@ -464,6 +471,161 @@ TEST_F(TerminalTest, TheSystemPromptsShowAsModalsThePersonAnswersWithKeys) {
   front.handle({Verb::submit, ""});
   EXPECT_TRUE(client.services().accessibility.isProcessTrusted());
   EXPECT_TRUE(front.prompts().empty());
+}
+
+}  // namespace
+}  // namespace palewick
+
+namespace palewick {
+namespace {
+
+std::string screenText(const TerminalScreen::Frame& frame) {
+  std::string text;
+  for (int y = 0; y < frame.cells.rows(); ++y) text += frame.cells.row(y) + "\n";
+  return text;
+}
+
+// A desktop picture that counts how often the screen was composed over it.
+struct CountingPicture : DesktopPicture {
+  int prepared = 0;
+  void prepare() override { ++prepared; }
+  bool isGray(const SimWindowServer::Window&, int, int) const override { return false; }
+};
+
+// Screens larger than the terminal: the view pans to a window that comes to the front, and at the
+// person's Shift-arrows as far as the screens reach, and the menu bar shows where it stands.
+TEST_F(TerminalTest, OverALargerScreenTheViewPansToTheFrontWindowAndAtShiftArrows) {
+  using Verb = ui::KeyAction::Verb;
+  desktop.windowServer().addScreen({0, 368, 1512, 982});  // below: 189 by 84 cells in all
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  front.draw();
+  EXPECT_EQ(front.screen().viewColumn(), 0);
+  EXPECT_NE(screenText(front.screen().compose(80, 24)).find("[x]"), std::string::npos);
+
+  desktop.windowServer().open({.ownerPID = browser->processIdentifier(),
+                               .bounds = {1000, 900, 320, 160},
+                               .title = "Far away"});
+  front.draw();
+  auto shown = front.screen().compose(80, 24);
+  EXPECT_NE(screenText(shown).find("┌─Far away"), std::string::npos) << screenText(shown);
+  EXPECT_NE(shown.cells.row(0).find("view "), std::string::npos) << shown.cells.row(0);
+  EXPECT_NE(screenText(shown).find("S-Arrows pan"), std::string::npos);
+  const int column = front.screen().viewColumn(), row = front.screen().viewRow();
+  EXPECT_GT(column, 0);
+  EXPECT_GT(row, 0);
+
+  ASSERT_TRUE(front.handle({Verb::panLeft, ""}));
+  EXPECT_LT(front.screen().viewColumn(), column);
+  for (int i = 0; i < 40; ++i) front.handle({Verb::panRight, ""});
+  for (int i = 0; i < 40; ++i) front.handle({Verb::panDown, ""});
+  front.draw();
+  EXPECT_EQ(front.screen().viewColumn(), 189 - 80) << "as far as the screens reach";
+  EXPECT_EQ(front.screen().viewRow(), 84 - 21);
+  for (int i = 0; i < 40; ++i) front.handle({Verb::panUp, ""});
+  EXPECT_EQ(front.screen().viewRow(), 0);
+
+  // Our window, brought to the front again: the view goes back to it.
+  window->makeKeyAndOrderFront();
+  desktop.settle();
+  front.draw();
+  EXPECT_NE(screenText(front.screen().compose(80, 24)).find("[x]"), std::string::npos);
+}
+
+TEST_F(TerminalTest, TheKeyLineTakesASecondRowRatherThanBeingCut) {
+  TerminalScreen screen(desktop, app);
+  const std::string keys = "F9 status menu, then Alt-, settings or Alt-q quit  F7/F8 slower/faster";
+  const std::string windowKeys = "Tab/S-Tab focus  Space press  Return submit  Esc cancel";
+  screen.setHelpLine(keys, windowKeys);
+  EXPECT_EQ(TerminalScreen::keyLineRows(keys + "  " + windowKeys, 80), 2);
+  const auto frame = screen.compose(80, 24);
+  EXPECT_EQ(frame.cells.row(22),
+            "F9 status menu, then Alt-, settings or Alt-q quit  F7/F8 slower/faster");
+  EXPECT_EQ(frame.cells.row(23), windowKeys);
+  const auto wide = screen.compose(189, 24);
+  EXPECT_EQ(wide.cells.row(23), keys + "  " + windowKeys);
+}
+
+// The desktop's states: a locked screen or sleeping displays show dimmed with a line saying so;
+// without a running application the menu bar says so and shows none of its menus.
+TEST_F(TerminalTest, TheDesktopsStatesShowOnTheScreen) {
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  const auto frame = [&] {
+    front.draw();
+    return front.screen().compose(80, 24);
+  };
+  desktop.lockScreen();
+  auto shown = frame();
+  EXPECT_NE(screenText(shown).find("screen locked"), std::string::npos) << screenText(shown);
+  EXPECT_TRUE(shown.cells.at(22, 5).attributes.disabled) << "our window, dimmed";
+  desktop.unlockScreen();
+  shown = frame();
+  EXPECT_EQ(screenText(shown).find("screen locked"), std::string::npos);
+  EXPECT_FALSE(shown.cells.at(22, 5).attributes.disabled);
+  desktop.displaysSleep();
+  EXPECT_NE(screenText(frame()).find("displays asleep"), std::string::npos);
+  desktop.displaysWake();
+
+  desktop.activate(browser->processIdentifier());
+  front.setApplication(nullptr);
+  shown = frame();
+  EXPECT_TRUE(shown.cells.row(0).starts_with(" Safari")) << shown.cells.row(0);
+  EXPECT_TRUE(shown.cells.row(0).ends_with("Palewick is not running")) << shown.cells.row(0);
+}
+
+// The keys that work now: F7 and F8 only while a scenario plays, and a Command key that does
+// nothing says so for a moment.
+TEST_F(TerminalTest, TheKeyLineNamesTheKeysThatWorkNow) {
+  using Verb = ui::KeyAction::Verb;
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  const auto keyLine = [&] {
+    front.draw();
+    const auto shown = front.screen().compose(189, 24);
+    return shown.cells.row(22) + "\n" + shown.cells.row(23);
+  };
+  EXPECT_EQ(keyLine().find("F7/F8"), std::string::npos);
+  EXPECT_FALSE(front.handle({Verb::faster, ""}));
+  EXPECT_EQ(front.pacer().pace(), 1);
+  front.pacer().holdClocks(true);
+  EXPECT_NE(keyLine().find("F7/F8 slower/faster (x1)"), std::string::npos) << keyLine();
+  EXPECT_TRUE(front.handle({Verb::faster, ""}));
+  EXPECT_EQ(front.pacer().pace(), 2);
+  front.pacer().holdClocks(false);
+
+  desktop.activate(browser->processIdentifier());
+  EXPECT_FALSE(front.handle({Verb::command, ","}));
+  EXPECT_NE(keyLine().find("Alt-, does nothing while Safari is in front"), std::string::npos)
+      << keyLine();
+}
+
+TEST_F(TerminalTest, ADrawAfterWhichNoCellWouldChangeComposesNothing) {
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  CountingPicture picture;
+  front.screen().setDesktopPicture(&picture);
+  const auto news = desktop.windowServer().open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {0, 16, 320, 200}, .title = "News"});
+  front.draw();
+  const int composed = picture.prepared;
+  const long written = terminal.written();
+  // Work of the application that changes nothing shown, as a reading does.
+  int readings = 0;
+  const auto timer = client.services().runLoop.scheduleRepeating(5, [&] { ++readings; });
+  desktop.advance(20);
+  EXPECT_EQ(readings, 4);
+  EXPECT_EQ(front.draw(), 0u);
+  EXPECT_EQ(picture.prepared, composed) << "no compositing";
+  EXPECT_EQ(terminal.written(), written) << "no output";
+
+  desktop.windowServer().move(news, {8, 32});
+  EXPECT_GT(front.draw(), 0u);
+  EXPECT_EQ(picture.prepared, composed + 1);
+  model.host.set("changed");
+  desktop.settle();
+  EXPECT_GT(front.draw(), 0u) << "our window redrawn";
+  timer->invalidate();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ set -u
 program="$1"
 . "$(dirname "$0")/tmux-session.sh"
 
-start_session 100 40 \
+start_session 100 42 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color $program; tmux wait-for -S $channel-ended"
 await "Alt-q quit" "no help line"
 await "Version 1\.0 \(1\)" "no version line"
@@ -15,7 +15,7 @@ echo "$screen" | grep -q "\[x\]─*About Palewick" || fail "no About window titl
 echo "$screen" | grep -q "Bring back your focus." || fail "no tag line"
 echo "$screen" | grep -q "┌─News - https://" || fail "no browser window"
 echo "$screen" | head -1 | grep -q "Palewick" || fail "no menu bar"
-echo "$screen" | tail -1 | grep -q "Alt-q quit" || fail "no help line"
+echo "$screen" | tail -2 | grep -q "Alt-q quit" || fail "no help line"
 echo "$screen" | grep -q "Dekker & Baumgartner, 2023" && fail "the last source shows before scrolling"
 
 tm send-keys -t "$session" NPage

@@ -16,7 +16,7 @@ run_program() {
     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color PALEWICK_DATA_DIR='$work/data' \
        PALEWICK_DEFAULTS_DIR='$work/defaults' \
        $program 2>>'$work/log'; echo \$? >'$work/status'; \
-     tmux wait-for -S $channel-ended"
+     tmux wait-for -S $channel-ended; tmux wait-for $channel-close"
 }
 # Quits with Command-Q and waits for the program's status 0.
 quit_program() {
@@ -44,6 +44,8 @@ add_site b
 await "─b\.org─" "the second site's page is not the one shown"
 quit_program " the first time"
 
+# The second run in a session of its own beside the first, whose shell keeps the server up.
+session="$session-again"
 run_program
 await "\[Palewick\] *$" "no status item after the restart"
 echo "$screen" | grep -q "Set Up Palewick" && fail "the setup window opened again"

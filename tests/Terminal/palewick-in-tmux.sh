@@ -17,7 +17,7 @@ start_session 120 40 \
    tmux wait-for -S $channel-ended"
 
 await "\[Palewick\] *$" "no status item at the right of the menu bar"
-echo "$screen" | tail -1 | grep -q "F9 status menu" || fail "no help line naming F9"
+echo "$screen" | tail -2 | grep -q "F9 status menu" || fail "no help line naming F9"
 
 # The status menu: its first enabled item is highlighted; down to "Show in color for", into its
 # submenu, Return on its first duration.

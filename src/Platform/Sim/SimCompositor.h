@@ -61,6 +61,8 @@ class SimCompositor {
   // Both outlive the compositor; `ownWindows` may be null (no own windows).
   SimCompositor(const SimWindowServer& server, const SimOwnWindows* ownWindows)
       : server_(server), ownWindows_(ownWindows) {}
+  const SimWindowServer& server() const { return server_; }
+  const SimOwnWindows* ownWindows() const { return ownWindows_; }
 
   // Without looks a window shows its scenario name (else its title, else "window N") and the
   // address of its tab.

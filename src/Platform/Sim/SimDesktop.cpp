@@ -186,11 +186,19 @@ void SimDesktop::switchSpace(SimWindowServer::SpaceID space) {
 }
 
 void SimDesktop::displaysSleep() {
+  displaysAsleep_ = true;
   post(workspaceNotifications_, NotificationName::screensDidSleep);
 }
-void SimDesktop::displaysWake() { post(workspaceNotifications_, NotificationName::screensDidWake); }
-void SimDesktop::lockScreen() { post(distributedNotifications_, NotificationName::screenIsLocked); }
+void SimDesktop::displaysWake() {
+  displaysAsleep_ = false;
+  post(workspaceNotifications_, NotificationName::screensDidWake);
+}
+void SimDesktop::lockScreen() {
+  screenLocked_ = true;
+  post(distributedNotifications_, NotificationName::screenIsLocked);
+}
 void SimDesktop::unlockScreen() {
+  screenLocked_ = false;
   post(distributedNotifications_, NotificationName::screenIsUnlocked);
 }
 void SimDesktop::switchSessionAway() {

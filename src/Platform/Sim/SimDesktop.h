@@ -127,6 +127,9 @@ class SimDesktop {
   void displaysWake();
   void lockScreen();
   void unlockScreen();
+  // What the person sees of the session: a locked screen, displays asleep.
+  bool isScreenLocked() const { return screenLocked_; }
+  bool areDisplaysAsleep() const { return displaysAsleep_; }
   void switchSessionAway();
   void switchSessionBack();
   void powerOff();
@@ -153,6 +156,8 @@ class SimDesktop {
   void passFrontmostOn(const SimProcess& leaving);
 
   SimClocks clocks_;
+  bool screenLocked_ = false;
+  bool displaysAsleep_ = false;
   SimTranscript transcript_;
   SimRunLoop runLoop_{clocks_};
   SimWorkspace workspace_;

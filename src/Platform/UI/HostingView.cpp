@@ -147,7 +147,7 @@ void HostingView::ensureLayout(Size size) {
     return;
   }
   laidOutSize_ = size;
-  Layout layout(&scrollOffsets_);
+  Layout layout(&scrollOffsets_, &lineCache_);
   root_ = layout.place(tree_, size);
   sheetRoot_ = LayoutNode();
   sheetFrame_ = Rect();
@@ -190,7 +190,7 @@ const LayoutNode& HostingView::layout(Size contentSize) {
 }
 
 Size HostingView::fittingSize(ProposedSize proposal) {
-  Layout layout;
+  Layout layout(nullptr, &lineCache_);
   return layout.sizeThatFits(tree_, proposal);
 }
 

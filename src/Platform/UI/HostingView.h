@@ -64,6 +64,8 @@ class HostingView {
   // Rebuilds the tree at once.
   void redraw();
   std::int64_t redrawCount() const { return redraws_; }
+  // The texts its layouts keep laid into lines for the next.
+  const LineCache& lineCache() const { return lineCache_; }
   bool redrawPending() const { return *pending_; }
   const View& tree() const { return tree_; }
 
@@ -166,6 +168,7 @@ class HostingView {
   std::string selectedText_;
   std::map<std::string, TextEditor> editors_;
   std::map<std::string, double> scrollOffsets_;
+  LineCache lineCache_;
 
  public:
   ~HostingView() { *alive_ = false; }

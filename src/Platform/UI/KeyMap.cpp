@@ -55,6 +55,14 @@ KeyAction KeyMap::action(KeyPress key, bool alt) {
         return {Verb::faster, {}};
       case KeyCode::resize:
         return {Verb::resize, {}};
+      case KeyCode::shiftLeft:
+        return {Verb::panLeft, {}};
+      case KeyCode::shiftRight:
+        return {Verb::panRight, {}};
+      case KeyCode::shiftUp:
+        return {Verb::panUp, {}};
+      case KeyCode::shiftDown:
+        return {Verb::panDown, {}};
       default:
         return {};
     }

@@ -27,7 +27,8 @@ struct KeyCode {
                                  backspace = 0407, f7 = 0410 + 7, f8 = 0410 + 8, f9 = 0410 + 9,
                                  f10 = 0410 + 10, deleteCharacter = 0512, nextPage = 0522,
                                  previousPage = 0523, enter = 0527, backTab = 0541, end = 0550,
-                                 resize = 0632, mouse = 0631;
+                                 resize = 0632, mouse = 0631, shiftDown = 0520, shiftUp = 0521,
+                                 shiftLeft = 0611, shiftRight = 0622;
 };
 
 struct KeyAction {
@@ -55,6 +56,10 @@ struct KeyAction {
     slower,          // F7: the world's time passes half as fast
     faster,          // F8: twice as fast
     resize,          // the terminal changed size
+    panLeft,         // Shift-arrows: the terminal's view over larger screens moves
+    panRight,
+    panUp,
+    panDown,
   };
   Verb verb = Verb::none;
   std::string text;

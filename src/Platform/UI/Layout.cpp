@@ -12,6 +12,7 @@ namespace {
 constexpr double W = pointsPerColumn;
 constexpr double H = pointsPerRow;
 constexpr double defaultSpacing = 8;
+constexpr double listMargin = 4 * H;
 
 int cellsFor(double width) { return static_cast<int>(std::floor(width / W + 1e-9)); }
 
@@ -438,24 +439,58 @@ Size Layout::measureCore(const View& view, const ViewEnvironment& e, ProposedSiz
   return {width, parts.rows * H};
 }
 
-const std::vector<TextLine>& Layout::textLines(const View& view, const ViewEnvironment& own,
-                                               std::optional<int> widthCells, int limit) {
-  const Key key{&view, 0, widthCells ? static_cast<double>(*widthCells) : -1.0,
-                static_cast<double>(limit)};
-  auto it = lines_.find(key);
-  if (it == lines_.end()) {
-    it = lines_
-             .emplace(key, UnicodeText::lines(view.text, widthCells,
-                                              limit > 0 ? std::optional(limit) : std::nullopt,
-                                              own.truncation))
+size_t LineCache::KeyHash::operator()(const Key& k) const {
+  size_t h = std::hash<std::string>()(k.text);
+  h = h * 31 + std::hash<int>()(k.width);
+  h = h * 31 + std::hash<int>()(k.limit);
+  return h * 31 + static_cast<size_t>(k.truncation);
+}
+
+const std::vector<TextLine>& LineCache::lines(const std::string& text,
+                                              std::optional<int> widthCells, int limit,
+                                              TruncationMode truncation) {
+  Key key{text, widthCells.value_or(-1), limit, truncation};
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    // A limit the text does not reach lays it out as without one.
+    if (limit > 0) {
+      const auto& all = lines(text, widthCells, 0, truncation);
+      if (all.size() <= static_cast<size_t>(limit)) return all;
+    }
+    ++laidOut_;
+    it = entries_
+             .emplace(std::move(key),
+                      Entry{UnicodeText::lines(text, widthCells,
+                                               limit > 0 ? std::optional(limit) : std::nullopt,
+                                               truncation),
+                            pass_})
              .first;
   }
-  return it->second;
+  it->second.pass = pass_;
+  return it->second.lines;
+}
+
+void LineCache::beginPass() {
+  ++pass_;
+  if (entries_.size() <= keptWithoutSweep) return;
+  std::erase_if(entries_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
+}
+
+const std::vector<TextLine>& Layout::textLines(const View& view, const ViewEnvironment& own,
+                                               std::optional<int> widthCells, int limit) {
+  const Key key{&view, static_cast<size_t>(own.truncation),
+                widthCells ? static_cast<double>(*widthCells) : -1.0, static_cast<double>(limit)};
+  auto it = lines_.find(key);
+  if (it == lines_.end()) {
+    it = lines_.emplace(key, &shared_->lines(view.text, widthCells, limit, own.truncation)).first;
+  }
+  return *it->second;
 }
 
 LayoutNode Layout::place(const View& root, Size size) {
   cache_.clear();
   lines_.clear();
+  shared_->beginPass();
   size = {snapWidth(size.width), snapHeight(size.height)};
   LayoutNode node;
   const Rect all(0, 0, size.width, size.height);
@@ -677,6 +712,14 @@ void Layout::placeScrolling(const View& view, const ViewEnvironment& e, Rect rec
         const View& row = child.children[r];
         if (isEmpty(row)) continue;
         const Size size = measure(row, rowEnv, {rowWidth, std::nullopt});
+        // A long list places only the rows in view and a few beside them; the others are only
+        // measured, for the content's height. A form's rows are all placed: they are controls
+        // the focus moves over.
+        if (!isForm &&
+            (y + size.height < clip.minY() - listMargin || y > clip.maxY() + listMargin)) {
+          y += size.height;
+          continue;
+        }
         LayoutNode& rowNode = node.children.emplace_back();
         const double x = rect.origin.x + inset + (isForm ? W : 0);
         placeView(row, rowEnv, Rect(x, y, size.width, size.height), {rowWidth, std::nullopt},

@@ -66,11 +66,51 @@ struct LayoutNode {
   std::vector<LayoutNode> children;
 };
 
+// Texts as laid into lines, by their content, width, line limit and truncation, kept from one
+// layout to the next: a view tree is built anew at every redraw, but its texts mostly stay, and
+// laying a text into lines (its clusters, widths and breaks from ICU) is most of a layout's work.
+// An entry no layout asked for since the one before last is dropped once the cache is large.
+class LineCache {
+ public:
+  const std::vector<TextLine>& lines(const std::string& text, std::optional<int> widthCells,
+                                     int limit, TruncationMode truncation);
+  // A new layout begins.
+  void beginPass();
+  size_t size() const { return entries_.size(); }
+  // How often a text was laid into lines: the misses.
+  std::int64_t laidOut() const { return laidOut_; }
+
+ private:
+  struct Key {
+    std::string text;
+    int width;  // -1: no wrapping
+    int limit;  // 0: none
+    TruncationMode truncation;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    std::vector<TextLine> lines;
+    std::uint64_t pass = 0;
+  };
+  static constexpr size_t keptWithoutSweep = 4096;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t pass_ = 0;
+  std::int64_t laidOut_ = 0;
+};
+
 class Layout {
  public:
   // Scroll offsets by key, read for scroll views, forms and lists; the layout clamps them.
-  explicit Layout(const std::map<std::string, double>* scrollOffsets = nullptr)
-      : scrollOffsets_(scrollOffsets) {}
+  // `lines` (which must outlive the layout) keeps texts laid into lines for later layouts; none:
+  // this layout's own.
+  explicit Layout(const std::map<std::string, double>* scrollOffsets = nullptr,
+                  LineCache* lines = nullptr)
+      : scrollOffsets_(scrollOffsets), shared_(lines ? lines : &own_) {}
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
 
   // Lays `root` out in `size` (a window's content size), from the top leading corner.
   LayoutNode place(const View& root, Size size);
@@ -110,9 +150,12 @@ class Layout {
                                          std::optional<int> widthCells, int limit);
 
   const std::map<std::string, double>* scrollOffsets_;
+  LineCache own_;
+  LineCache* shared_;
   std::unordered_map<Key, Size, KeyHash> cache_;
-  // Texts as laid into lines, by view, width in cells and line limit (0: none).
-  std::unordered_map<Key, std::vector<TextLine>, KeyHash> lines_;
+  // This layout's texts as laid into lines, by view, width in cells and line limit (0: none):
+  // entries of the shared cache, found there once per view.
+  std::unordered_map<Key, const std::vector<TextLine>*, KeyHash> lines_;
 };
 
 // The environment `view` sets for itself and its children, given its parent's.

@@ -13,7 +13,9 @@ static_assert(KeyCode::up == KEY_UP && KeyCode::down == KEY_DOWN && KeyCode::lef
               KeyCode::enter == KEY_ENTER && KeyCode::backTab == KEY_BTAB &&
               KeyCode::f10 == KEY_F(10) && KeyCode::f9 == KEY_F(9) && KeyCode::f8 == KEY_F(8) &&
               KeyCode::f7 == KEY_F(7) && KeyCode::resize == KEY_RESIZE &&
-              KeyCode::mouse == KEY_MOUSE);
+              KeyCode::mouse == KEY_MOUSE && KeyCode::shiftLeft == KEY_SLEFT &&
+              KeyCode::shiftRight == KEY_SRIGHT && KeyCode::shiftUp == KEY_SR &&
+              KeyCode::shiftDown == KEY_SF);
 
 using Verb = KeyAction::Verb;
 
@@ -66,6 +68,9 @@ TEST(KeyMapTest, MapsWhatNcursesReportsToVerbs) {
       {"menu bar, status menu and resize",
        {fn(KEY_F(10)), fn(KEY_F(9)), fn(KEY_RESIZE)},
        {{Verb::openMenuBar, ""}, {Verb::openStatusMenu, ""}, {Verb::resize, ""}}},
+      {"shift arrows pan the view",
+       {fn(KEY_SLEFT), fn(KEY_SRIGHT), fn(KEY_SR), fn(KEY_SF)},
+       {{Verb::panLeft, ""}, {Verb::panRight, ""}, {Verb::panUp, ""}, {Verb::panDown, ""}}},
       {"unknown function keys", {fn(KEY_F(1)), fn(KEY_MOUSE)}, {{}, {}}},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/UI/TextRenderer.h"
 
@@ -150,6 +153,62 @@ TEST(LayoutTest, ScrollViewShowsItsContentFromTheOffset) {
   CellGrid grid(4, 2);
   TextRenderer::draw(root, grid, 0, 0, {});
   EXPECT_EQ(grid.text(), " 3\n 4\n");  // narrower content is centred
+}
+
+// A long list places only the rows in view and a few beside them, but its content's height
+// counts every row, so it scrolls to the last.
+TEST(LayoutTest, ALongListPlacesTheRowsInViewAndMeasuresTheRest) {
+  std::vector<View> rows;
+  for (int i = 0; i < 100; ++i)
+    rows.push_back(text("row " + std::to_string(i)).tag(std::to_string(i)));
+  const View view = list(Binding<std::optional<std::string>>::constant(std::nullopt),
+                         {section("", std::move(rows))})
+                        .id("list");
+  const auto placed = [](const LayoutNode& root) {
+    std::vector<std::string> out;
+    for (const auto& row : root.children.at(0).children) out.push_back(row.view->text);
+    return out;
+  };
+  std::map<std::string, double> offsets{{"/#list", 200 * pointsPerRow}};
+  Layout layout(&offsets);
+  const LayoutNode root = layout.place(view, {12 * pointsPerColumn, 5 * pointsPerRow});
+  EXPECT_EQ(root.contentHeight, 100 * pointsPerRow);
+  EXPECT_EQ(root.scrollOffset, 95 * pointsPerRow) << "the last row at the bottom";
+  const auto shown = placed(root);
+  EXPECT_LT(shown.size(), 20U);
+  EXPECT_NE(std::ranges::find(shown, "row 99"), shown.end());
+  EXPECT_NE(std::ranges::find(shown, "row 95"), shown.end());
+  EXPECT_EQ(std::ranges::find(shown, "row 0"), shown.end());
+  CellGrid grid(12, 5);
+  TextRenderer::draw(root, grid, 0, 0, {});
+  const std::string shownText = grid.text();
+  EXPECT_EQ(shownText.find(" row 95"), 0U) << shownText;
+  EXPECT_NE(shownText.find(" row 99"), std::string::npos) << shownText;
+}
+
+// Texts keep their lines from one layout to the next: a tree built anew lays out no text again.
+TEST(LayoutTest, TheLineCacheLaysEachTextOutOncePerWidth) {
+  const auto tree = [] {
+    return vstack(HorizontalAlignment::leading, 0,
+                  {text("one two three"), text("four five"), text("one two three")});
+  };
+  LineCache lines;
+  {
+    Layout layout(nullptr, &lines);
+    layout.place(tree(), {6 * pointsPerColumn, 8 * pointsPerRow});
+  }
+  const auto first = lines.laidOut();
+  EXPECT_GT(first, 0);
+  {
+    Layout layout(nullptr, &lines);
+    layout.place(tree(), {6 * pointsPerColumn, 8 * pointsPerRow});
+  }
+  EXPECT_EQ(lines.laidOut(), first);
+  {
+    Layout layout(nullptr, &lines);
+    layout.place(tree(), {9 * pointsPerColumn, 8 * pointsPerRow});
+  }
+  EXPECT_GT(lines.laidOut(), first) << "another width";
 }
 
 TEST(LayoutTest, FixedVerticalSizeNeverCutsAText) {

@@ -7,6 +7,27 @@
 
 namespace palewick {
 
+void CompositorPicture::prepare() {
+  const auto& server = compositor_.server();
+  std::vector<double> inputs;
+  for (const Rect& screen : server.screenFrames()) {
+    inputs.insert(inputs.end(), {screen.minX(), screen.minY(), screen.width(), screen.height()});
+  }
+  for (const auto& window : server.windows()) {
+    if (!server.isOnScreen(window.number)) continue;
+    const auto* own =
+        compositor_.ownWindows() ? compositor_.ownWindows()->find(window.number) : nullptr;
+    const Rect b = window.bounds;
+    inputs.insert(inputs.end(),
+                  {static_cast<double>(window.number), b.minX(), b.minY(), b.width(), b.height(),
+                   window.alpha > 0 ? 1.0 : 0.0, own && own->desaturates() ? 1.0 : 0.0});
+  }
+  if (composited_ > 0 && inputs == inputs_) return;
+  inputs_ = std::move(inputs);
+  pictures_ = compositor_.composite();
+  ++composited_;
+}
+
 bool CompositorPicture::isGray(const SimWindowServer::Window& window, int column, int row) const {
   // The point of the cell that the window covers: a window whose edge falls inside a cell (a top
   // edge at y = 60 in a row from 48 to 64) owns the cell's part on its side of that edge, where

@@ -1,8 +1,10 @@
 #pragma once
 
 // The desktop picture of the simulated compositor: a cell of a window shows gray where the
-// compositor grays the point at the cell's centre (what lies beneath a desaturating own window).
-// Composites once per screen composed. Main thread.
+// compositor grays the point of the cell that the window covers (what lies beneath a desaturating
+// own window). Composites again only when what decides the gray has changed since the last
+// screen composed: the screens, and which windows are on screen, where and in what order, and
+// which of them desaturate. Main thread.
 
 #include <vector>
 
@@ -16,12 +18,16 @@ class CompositorPicture final : public DesktopPicture {
   // `compositor` outlives this picture.
   explicit CompositorPicture(const SimCompositor& compositor) : compositor_(compositor) {}
 
-  void prepare() override { pictures_ = compositor_.composite(); }
+  void prepare() override;
   bool isGray(const SimWindowServer::Window& window, int column, int row) const override;
+  // How many times it composited.
+  int composited() const { return composited_; }
 
  private:
   const SimCompositor& compositor_;
   std::vector<SimCompositor::Picture> pictures_;
+  std::vector<double> inputs_;
+  int composited_ = 0;
 };
 
 }  // namespace palewick

@@ -9,11 +9,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Platform/Sim/SimOwnWindows.h"
+
 namespace palewick {
 
 namespace {
 
 enum Pair : short { accentPair = 8, destructivePair = 9 };
+
+// How far one Shift-arrow moves the view.
+constexpr int panColumns = 10, panRows = 5;
+// How long a note stays on the key line, in real seconds.
+constexpr double noteSeconds = 3;
 
 constexpr wint_t controlC = 3;
 
@@ -53,7 +60,10 @@ class TerminalFrontEnd::Waiting final : public RealTimePacer::Person {
     front_.pending_.insert(front_.pending_.end(), keys.begin(), keys.end());
     return !keys.empty() && front_.mainThreadFree();
   }
-  void carryOutKeys() override { front_.handlePending(); }
+  void carryOutKeys() override {
+    front_.handlePending();
+    front_.draw();
+  }
 
  private:
   TerminalFrontEnd& front_;
@@ -97,6 +107,7 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication* applicat
     init_pair(destructivePair, COLOR_RED, -1);
   }
   pacer_.setPerson(waiting_.get());
+  serverWatch_ = desktop_.windowServer().listen([this](const auto&) { ++serverChanges_; });
   setApplication(application);
 }
 
@@ -116,7 +127,9 @@ void TerminalFrontEnd::setApplication(SimApplication* application) {
   if (application_) application_->setModalRunner(nullptr);
   application_ = application;
   screen_.setApplication(application);
+  dirty_ = true;
   if (application_) {
+    applicationName_ = askingName();
     application_->setModalRunner(
         [this](const ui::Alert* alert, ui::OpenPanel* panel) { return runModal(alert, panel); });
   }
@@ -133,27 +146,70 @@ bool TerminalFrontEnd::mainThreadFree() const {
   return !desktop_.runLoop().isRunning();
 }
 
+void TerminalFrontEnd::note(std::string text) {
+  note_ = std::move(text);
+  noteUntil_ = RealTimePacer::realSeconds() + noteSeconds;
+}
+
 std::string TerminalFrontEnd::helpLine() const {
-  if (!prompts_.empty() || modal_) return "Tab focus  Space press  Return default  Esc cancel";
-  if (application_ && application_->menus().isOpen()) {
-    if (application_->openMainMenuIndex()) {
-      return "Up/Down move  Right/Left submenu or next menu  Return choose  Esc close";
-    }
-    return "Up/Down move  Right/Left submenu  Return choose  Esc close";
-  }
-  // The commands first: a narrow terminal cuts the line at its end.
   std::string line;
-  for (const auto& key : commandOrder_) line += "Alt-" + key + " " + commands_.at(key).title + "  ";
-  const bool mainMenu = application_ && application_->mainMenu() && application_->isActive();
-  if (mainMenu || openMenuBar_) line += "F10 menus  ";
-  if (application_ && !application_->statusBar().items().empty()) line += "F9 status menu  ";
-  if (pacer_.holdsClocks() || pacer_.pace() != 1) {
+  const auto add = [&line](const std::string& entry) {
+    line += (line.empty() ? "" : "  ") + entry;
+  };
+  if (!note_.empty() && RealTimePacer::realSeconds() < noteUntil_) add(note_);
+  if (!prompts_.empty() || modal_) {
+    add("Tab focus  Space press  Return default  Esc cancel");
+    return line;
+  }
+  const bool live = application_ && !application_->isTerminated();
+  if (live && application_->menus().isOpen()) {
+    if (application_->openMainMenuIndex()) {
+      add("Up/Down move  Right/Left submenu or next menu  Return choose  Esc close");
+    } else {
+      add("Up/Down move  Right/Left submenu  Return choose  Esc close");
+    }
+    return line;
+  }
+  for (const auto& key : commandOrder_) add("Alt-" + key + " " + commands_.at(key).title);
+  // How to open the settings and quit, the platform's Command-, and Command-Q: straight away while
+  // the application is active with its main menu, else from its status menu.
+  const auto mainMenu = live ? application_->mainMenu() : nullptr;
+  std::string keys;
+  if (mainMenu && mainMenu->itemForKeyEquivalent(",", application_->responderChain())) {
+    keys = "Alt-, settings";
+  }
+  if (mainMenu && mainMenu->itemForKeyEquivalent("q", application_->responderChain())) {
+    keys += (keys.empty() ? "" : "  ") + std::string("Alt-q quit");
+  }
+  const bool active = mainMenu && application_->isActive();
+  const bool statusMenu = live && !application_->statusBar().items().empty();
+  if (active) {
+    if (!keys.empty()) add(keys);
+    add("F10 menus");
+    if (statusMenu) add("F9 status menu");
+  } else {
+    if (openMenuBar_) add("F10 menus");
+    if (statusMenu) {
+      // "F9 status menu, then Alt-, settings or Alt-q quit"
+      std::string then = keys;
+      if (const auto at = then.find("  "); at != std::string::npos) then.replace(at, 2, " or ");
+      add(then.empty() ? "F9 status menu" : "F9 status menu, then " + then);
+    }
+  }
+  if (pacer_.holdsClocks()) {
     std::ostringstream pace;
     pace << pacer_.pace();
-    line += "F7/F8 slower/faster (x" + pace.str() + ")  ";
+    add("F7/F8 slower/faster (x" + pace.str() + ")");
   }
-  return line +
-         "Tab/S-Tab focus  Space press  Return submit  Esc cancel  Arrows step  PgUp/PgDn scroll";
+  return line;
+}
+
+std::string TerminalFrontEnd::windowKeys() const {
+  if (!prompts_.empty() || modal_) return {};
+  const bool live = application_ && !application_->isTerminated();
+  // The keys of a window only while one of ours is the key window.
+  if (!live || application_->menus().isOpen() || !application_->keyWindow()) return {};
+  return "Tab/S-Tab focus  Space press  Return submit  Esc cancel  Arrows step  PgUp/PgDn scroll";
 }
 
 std::string TerminalFrontEnd::askingName() const {
@@ -186,22 +242,26 @@ void TerminalFrontEnd::writeCell(int x, int y, const TerminalScreen::Frame& fram
 }
 
 void TerminalFrontEnd::updateMenuBar() {
-  MenuBar bar = screen_.menuBar();
-  bar.open.reset();
-  bar.statusItem.clear();
+  MenuBar bar;
   const bool live = application_ && !application_->isTerminated();
-  if (live) {
-    if (const auto& items = application_->statusBar().items(); !items.empty()) {
-      // The status item's button: its image as a token with its description, or an empty
-      // button without one.
-      const auto& button = items.front()->button();
-      bar.statusItem =
-          button.image ? "[" + button.image->accessibilityDescription + "]" : std::string("[ ]");
-    }
+  const auto front = desktop_.workspace().frontmostApplication();
+  if (!live) {
+    // No copy of the application runs: only the front application's name, and a line saying so.
+    bar.menus.clear();
+    if (front) bar.menus.push_back(front->localizedName().value_or(""));
+    bar.note = applicationName_ + " is not running";
+    screen_.setMenuBar(std::move(bar));
+    return;
   }
-  const auto menu = live ? application_->mainMenu() : nullptr;
-  if (menu) {
-    if (!hostMenus_) hostMenus_ = bar.menus;
+  bar.menus = {askingName()};
+  if (const auto& items = application_->statusBar().items(); !items.empty()) {
+    // The status item's button: its image as a token with its description, or an empty
+    // button without one.
+    const auto& button = items.front()->button();
+    bar.statusItem =
+        button.image ? "[" + button.image->accessibilityDescription + "]" : std::string("[ ]");
+  }
+  if (const auto menu = application_->mainMenu()) {
     bar.menus.clear();
     if (application_->isActive()) {
       // The main menu's titles: the first is the application's menu, under the application's
@@ -210,31 +270,74 @@ void TerminalFrontEnd::updateMenuBar() {
       for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& submenu = items[i]->submenu();
         if (i == 0) {
-          bar.menus.push_back(
-              application_->client().process()
-                  ? application_->client().process()->localizedName().value_or("Palewick")
-                  : std::string("Palewick"));
+          bar.menus.push_back(askingName());
         } else {
           bar.menus.push_back(submenu && !submenu->title().empty() ? submenu->title()
                                                                    : items[i]->title());
         }
       }
       bar.open = application_->openMainMenuIndex();
-    } else if (const auto front = desktop_.workspace().frontmostApplication()) {
+    } else if (front) {
       // Another application's menus: only its name.
       bar.menus.push_back(front->localizedName().value_or(""));
     }
-  } else if (hostMenus_) {
-    bar.menus = *hostMenus_;
   }
   screen_.setMenuBar(std::move(bar));
+}
+
+std::vector<std::int64_t> TerminalFrontEnd::stamp() const {
+  std::vector<std::int64_t> stamp{COLS,
+                                  LINES,
+                                  static_cast<std::int64_t>(serverChanges_),
+                                  screen_.viewColumn(),
+                                  screen_.viewRow(),
+                                  desktop_.isScreenLocked(),
+                                  desktop_.areDisplaysAsleep(),
+                                  reinterpret_cast<std::intptr_t>(modal_),
+                                  static_cast<std::int64_t>(prompts_.list().size()),
+                                  reinterpret_cast<std::intptr_t>(prompts_.front())};
+  if (modal_) stamp.push_back(modal_->view()->redrawCount());
+  if (const auto* own = desktop_.find<SimOwnWindows>()) {
+    for (const auto* window : own->all()) {
+      if (window->desaturates()) stamp.push_back(window->windowNumber());
+    }
+  }
+  if (application_) {
+    stamp.push_back(application_->isActive());
+    stamp.push_back(reinterpret_cast<std::intptr_t>(application_->keyWindow()));
+    for (auto* window : application_->windows()) {
+      stamp.push_back(window->number().value_or(0));
+      stamp.push_back(window->isVisible());
+      stamp.push_back(window->contentView().redrawCount());
+      stamp.push_back(static_cast<std::int64_t>(window->contentSize().width));
+      stamp.push_back(static_cast<std::int64_t>(window->contentSize().height));
+    }
+    for (const auto& level : application_->menus().levels()) {
+      stamp.push_back(reinterpret_cast<std::intptr_t>(level.menu.get()));
+      stamp.push_back(level.highlighted ? static_cast<std::int64_t>(*level.highlighted) : -1);
+    }
+  }
+  return stamp;
 }
 
 std::size_t TerminalFrontEnd::draw() {
   set_term(curses_->screen);
   prompts_.update(askingName());
-  screen_.setHelpLine(helpLine());
   updateMenuBar();
+  const auto help = helpLine() + "\n" + windowKeys();
+  auto now = stamp();
+  // Nothing that the cells come from has changed: nothing to compose, nothing to write.
+  if (shown_ && !dirty_ && now == shownStamp_ && help == shownHelp_ &&
+      screen_.menuBar() == shownBar_) {
+    return 0;
+  }
+  dirty_ = false;
+  shownBar_ = screen_.menuBar();
+  shownHelp_ = help;
+  screen_.setHelpLine(helpLine(), windowKeys());
+  screen_.setDimmed(desktop_.isScreenLocked()      ? TerminalScreen::Dimmed::screenLocked
+                    : desktop_.areDisplaysAsleep() ? TerminalScreen::Dimmed::displaysAsleep
+                                                   : TerminalScreen::Dimmed::no);
   screen_.setOpenMenus(application_ ? &application_->menus() : nullptr);
   if (modal_) {
     screen_.setModal(TerminalScreen::Modal{modal_->view(), modal_->contentSize(), modal_->title()});
@@ -267,6 +370,8 @@ std::size_t TerminalFrontEnd::draw() {
   wnoutrefresh(stdscr);
   doupdate();
   shown_ = std::move(frame);
+  // Composing may have moved the view (to a window come to the front).
+  shownStamp_ = stamp();
   return handed;
 }
 
@@ -320,9 +425,27 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     shown_.reset();
     return true;
   }
-  if (key.verb == Verb::faster || key.verb == Verb::slower) {
+  dirty_ = true;
+  // The world's pace, while a scenario plays.
+  if ((key.verb == Verb::faster || key.verb == Verb::slower) && pacer_.holdsClocks()) {
     pacer_.setPace(key.verb == Verb::faster ? pacer_.pace() * 2 : pacer_.pace() / 2);
     return true;
+  }
+  switch (key.verb) {
+    case Verb::panLeft:
+      screen_.pan(-panColumns, 0);
+      return true;
+    case Verb::panRight:
+      screen_.pan(panColumns, 0);
+      return true;
+    case Verb::panUp:
+      screen_.pan(0, -panRows);
+      return true;
+    case Verb::panDown:
+      screen_.pan(0, panRows);
+      return true;
+    default:
+      break;
   }
   if (!prompts_.empty()) return prompts_.handle(key);
   if (modal_) return modal_->handle(key);
@@ -348,10 +471,21 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     openMenuBar_();
     return true;
   }
+  if (key.verb == Verb::command) {
+    // Said rather than nothing: the key works elsewhere (in the application's menus).
+    const auto front = desktop_.workspace().frontmostApplication();
+    const bool ours = live && application_->isActive();
+    note("Alt-" + key.text + " does nothing " +
+         (front && !ours
+              ? "while " + front->localizedName().value_or("another app") + " is in front"
+              : std::string("here")));
+  }
   return false;
 }
 
-void TerminalFrontEnd::takeKeys() {
+void TerminalFrontEnd::betweenSteps() {
+  // The step before may have changed what shows in ways no stamp sees (a focus moved).
+  dirty_ = true;
   if (!mainThreadFree() || !waiting_->isThere()) return;
   const auto keys = readKeys(0);
   pending_.insert(pending_.end(), keys.begin(), keys.end());
@@ -372,6 +506,11 @@ void TerminalFrontEnd::turn() {
   if (due) {
     const double wait = pacer_.realDuration(*due - desktop_.clocks().awake());
     timeout = static_cast<int>(std::ceil(std::max(0.0, wait) * 1000));
+  }
+  // A note on the key line goes when its moment is over.
+  if (const double left = noteUntil_ - RealTimePacer::realSeconds(); left > 0) {
+    const int ms = static_cast<int>(std::ceil(left * 1000));
+    if (timeout < 0 || timeout > ms) timeout = ms;
   }
   const auto keys = readKeys(timeout);
   for (const auto& action : ui::KeyMap::decode(keys)) handle(action);

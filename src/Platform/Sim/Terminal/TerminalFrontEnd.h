@@ -10,6 +10,13 @@
 // Alt; the help line lists the keys); F10 without a main menu runs the `setMenuBarAction` hook.
 // Modal alerts and open panels of the application are run here while the front end lives.
 //
+// The key line names the keys that work now: how to open the settings and quit (the platform's
+// Command-, and Command-Q, typed as Alt), F7/F8 while a scenario plays (the pacer holds the
+// clocks), Shift-arrows where the screens are larger than the terminal; a Command key that does
+// nothing says so there for a moment. Without a running application the menu bar says so. A draw
+// after which no cell would change (a reading that changed nothing shown) composes nothing and
+// writes nothing.
+//
 // Time: the world follows the real clock through the front end's RealTimePacer (F7 halves its
 // pace, F8 doubles it), with the front end as the person it waits with: while the world waits
 // the front end draws and reads keys. `run` turns the desktop's run loop in step with the real
@@ -17,6 +24,7 @@
 // task of the main thread blocks (a hung browser) wait until it is free. After a modal, time
 // goes on from where it stood. Main thread.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -72,9 +80,9 @@ class TerminalFrontEnd {
   std::size_t repaint();
   // Carries out one key; false when nothing took it.
   bool handle(const ui::KeyAction& key);
-  // Carries out the keys the person has typed so far, without waiting for more, and draws what
-  // they did: between two steps of a scenario, so that the person goes first.
-  void takeKeys();
+  // Between two steps of a scenario: carries out the keys the person has typed so far, without
+  // waiting for more, and draws what they did, so that the person goes before the next step.
+  void betweenSteps();
   // Until the application terminates, `stop()` or the end of the terminal's input (a modal
   // then ends as cancelled; Control-C ends it too); the world's time follows the real clock.
   void run();
@@ -101,7 +109,10 @@ class TerminalFrontEnd {
   void handlePending();
   void writeCell(int x, int y, const TerminalScreen::Frame& frame);
   std::string helpLine() const;
+  std::string windowKeys() const;
   std::string askingName() const;
+  std::vector<std::int64_t> stamp() const;
+  void note(std::string text);
   void updateMenuBar();
 
   SimDesktop& desktop_;
@@ -112,6 +123,19 @@ class TerminalFrontEnd {
   std::unique_ptr<Waiting> waiting_;
   SystemPrompts prompts_;
   std::optional<TerminalScreen::Frame> shown_;
+  // What the last draw showed, to draw nothing while nothing changed: the keys and steps since
+  // (`dirty_`), the window server's changes and what else the cells come from.
+  bool dirty_ = true;
+  std::uint64_t serverChanges_ = 0;
+  ObserverToken serverWatch_;
+  std::vector<std::int64_t> shownStamp_;
+  MenuBar shownBar_;
+  std::string shownHelp_;
+  // A line the key line shows for a moment (a Command key that does nothing), until `noteUntil_`
+  // on the real clock.
+  std::string note_;
+  double noteUntil_ = 0;
+  std::string applicationName_ = "Palewick";
   struct Command {
     std::string title;
     std::function<void()> action;

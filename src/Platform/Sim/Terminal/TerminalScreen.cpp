@@ -38,24 +38,98 @@ void place(TerminalScreen::Frame& frame, const ui::CellGrid& grid, int x, int y,
        std::min(y + grid.rows(), clip.y1), TerminalScreen::plain);
 }
 
+// A menu item's key equivalent as it is typed here: Command is Alt.
+std::string keyText(const ui::MenuItem& item) {
+  if (item.hasSubmenu()) return "▸";
+  if (item.keyEquivalent().empty()) return {};
+  return "Alt-" + item.keyEquivalent();
+}
+
+constexpr std::string_view entryGap = "  ";
+
+// The key line's entries, in order.
+std::vector<std::string> entriesOf(const std::string& help) {
+  std::vector<std::string> entries;
+  std::size_t from = 0;
+  while (from < help.size()) {
+    auto at = help.find(entryGap, from);
+    if (at == std::string::npos) at = help.size();
+    if (at > from) entries.push_back(help.substr(from, at - from));
+    from = at + entryGap.size();
+  }
+  return entries;
+}
+
 }  // namespace
+
+int TerminalScreen::keyLineRows(const std::string& help, int columns) {
+  return ui::UnicodeText::width(help) > columns ? 2 : 1;
+}
+
+void TerminalScreen::pan(int columns, int rows) {
+  viewColumn_ += columns;
+  viewRow_ += rows;
+  clampView();
+}
+
+void TerminalScreen::clampView() {
+  viewColumn_ = std::clamp(viewColumn_, 0, std::max(0, view_.extentColumns - view_.columns));
+  viewRow_ = std::clamp(viewRow_, 0, std::max(0, view_.extentRows - view_.deskEnd));
+}
+
+void TerminalScreen::reveal(int x0, int y0, int x1, int y1) {
+  if (x1 - x0 > view_.columns || x0 < viewColumn_) {
+    viewColumn_ = x0;
+  } else if (x1 > viewColumn_ + view_.columns) {
+    viewColumn_ = x1 - view_.columns;
+  }
+  // The screens' rows from viewRow_ + deskTop on show below the menu bar.
+  const int shown = view_.deskEnd - view_.deskTop;
+  if (y1 - y0 > shown || y0 < viewRow_ + view_.deskTop) {
+    viewRow_ = y0 - view_.deskTop;
+  } else if (y1 > viewRow_ + view_.deskEnd) {
+    viewRow_ = y1 - view_.deskEnd;
+  }
+  clampView();
+}
+
+void TerminalScreen::followFront() {
+  const auto& server = desktop_.windowServer();
+  const std::int32_t own = application_ ? application_->client().pid() : 0;
+  for (const auto& window : server.windows()) {
+    if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0 ||
+        window.layer >= SimWindowServer::mainMenuLayer) {
+      continue;
+    }
+    // Our own windows that are no window of the application (overlays) are never in front.
+    if (application_ && window.ownerPID == own && !application_->window(window.number)) continue;
+    if (window.number == front_) return;
+    front_ = window.number;
+    const Rect b = window.bounds.standardized();
+    reveal(column(b.minX()), row(b.minY()), std::max(column(b.minX()) + 2, column(b.maxX())),
+           std::max(row(b.minY()) + 2, row(b.maxY())));
+    return;
+  }
+  front_ = 0;
+}
 
 Rect TerminalScreen::screenFrame(int columns, int rows) {
   return {0, 0, std::max(0, columns) * ui::pointsPerColumn,
-          std::max(0, rows - 1) * ui::pointsPerRow};
+          std::max(0, rows - keyLineRowsAtMost) * ui::pointsPerRow};
 }
 
 void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& window) {
   const Rect b = window.bounds.standardized();
   if (!(b.width() > 0) || !(b.height() > 0)) return;
-  const int x0 = column(b.minX()), y0 = row(b.minY());
-  const int x1 = std::max(x0 + 2, column(b.maxX())), y1 = std::max(y0 + 2, row(b.maxY()));
-  // The screen's rows below the menu bar and above the help line.
-  const ui::CellClip clip{0, 1, frame.cells.columns(), frame.cells.rows() - 1};
+  // In the terminal's cells: the screens' cells less the view's corner.
+  const int sx0 = column(b.minX()), sy0 = row(b.minY());
+  const int x0 = sx0 - viewColumn_, y0 = sy0 - viewRow_;
+  const int x1 = std::max(sx0 + 2, column(b.maxX())) - viewColumn_;
+  const int y1 = std::max(sy0 + 2, row(b.maxY())) - viewRow_;
+  const ui::CellClip clip{0, view_.deskTop, frame.cells.columns(), view_.deskEnd};
   ui::CellAttributes inside;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      if (!clip.contains(x, y)) continue;
+  for (int y = std::max(y0, clip.y0); y < std::min(y1, clip.y1); ++y) {
+    for (int x = std::max(x0, clip.x0); x < std::min(x1, clip.x1); ++x) {
       const bool edge = y == y0 || y == y1 - 1 || x == x0 || x == x1 - 1;
       std::string_view glyph = " ";
       if (edge) {
@@ -82,17 +156,17 @@ void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& wi
   const int columns = frame.cells.columns();
   for (int y = std::max(y0, clip.y0); y < std::min(y1, clip.y1); ++y) {
     for (int x = std::max(x0, clip.x0); x < std::min(x1, clip.x1); ++x) {
-      const bool grayed = picture_ && picture_->isGray(window, x, y);
+      const bool grayed = picture_ && picture_->isGray(window, x + viewColumn_, y + viewRow_);
       frame.colors[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
           grayed ? std::uint8_t{gray} : appColor;
     }
   }
 }
 
-void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left) {
+void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left, int bottom) {
   if (!menus_ || !menus_->isOpen()) return;
-  const int columns = frame.cells.columns(), rows = frame.cells.rows();
-  const ui::CellClip clip{0, 1, columns, rows - 1};
+  const int columns = frame.cells.columns(), rows = bottom + 1;
+  const ui::CellClip clip{0, 1, columns, bottom};
   int top = 1;
   for (const auto& level : menus_->levels()) {
     const auto& items = level.menu->items();
@@ -100,8 +174,7 @@ void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left)
     int titles = 0, keys = 0;
     for (const auto& item : items) {
       titles = std::max(titles, ui::UnicodeText::width(item->title()));
-      const auto key = item->hasSubmenu() ? std::string("▸") : item->keyEquivalentText();
-      keys = std::max(keys, ui::UnicodeText::width(key));
+      keys = std::max(keys, ui::UnicodeText::width(keyText(*item)));
     }
     const int inner = 2 + titles + (keys > 0 ? 2 + keys : 0) + 1;
     const int width = inner + 2, height = static_cast<int>(items.size()) + 2;
@@ -141,7 +214,7 @@ void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left)
       const ui::CellClip row{x0 + 1, y, x0 + width - 1, y + 1};
       if (item.state() == ui::ControlStateValue::on) frame.cells.write(x0 + 1, y, "✓", a, row);
       frame.cells.write(x0 + 3, y, item.title(), a, row);
-      const auto key = item.hasSubmenu() ? std::string("▸") : item.keyEquivalentText();
+      const auto key = keyText(item);
       if (!key.empty()) {
         frame.cells.write(x0 + width - 2 - ui::UnicodeText::width(key), y, key, a, row);
       }
@@ -152,9 +225,9 @@ void TerminalScreen::drawMenus(Frame& frame, int right, std::optional<int> left)
   }
 }
 
-void TerminalScreen::drawModal(Frame& frame, const Modal& modal) {
-  const int columns = frame.cells.columns(), rows = frame.cells.rows();
-  const ui::CellClip desk{0, 1, columns, rows - 1};
+void TerminalScreen::drawModal(Frame& frame, const Modal& modal, int bottom) {
+  const int columns = frame.cells.columns(), rows = bottom + 1;
+  const ui::CellClip desk{0, 1, columns, bottom};
   auto& view = *modal.view;
   const ui::WindowChrome chrome{.title = modal.title,
                                 .closable = false,
@@ -166,31 +239,116 @@ void TerminalScreen::drawModal(Frame& frame, const Modal& modal) {
         std::max(1, (rows - grid.rows()) / 3), desk);
 }
 
+void TerminalScreen::dim(Frame& frame) {
+  const int columns = frame.cells.columns();
+  const ui::CellClip desk{0, view_.deskTop, columns, view_.deskEnd};
+  ui::CellAttributes dimmed;
+  dimmed.disabled = true;
+  for (int y = view_.deskTop; y < view_.deskEnd; ++y) {
+    frame.cells.paint(0, columns, y, dimmed, desk);
+  }
+  tint(frame, 0, view_.deskTop, columns, view_.deskEnd, plain);
+  const std::string label =
+      dimmed_ == Dimmed::screenLocked ? "  screen locked  " : "  displays asleep  ";
+  const int width = ui::UnicodeText::width(label);
+  const int y = view_.deskTop + (view_.deskEnd - view_.deskTop) / 2;
+  ui::CellAttributes shown;
+  shown.reverse = true;
+  shown.bold = true;
+  frame.cells.write(std::max(0, (columns - width) / 2), y, label, shown, desk);
+}
+
+void TerminalScreen::drawKeyLine(Frame& frame, int rows) {
+  const int columns = frame.cells.columns(), total = frame.cells.rows();
+  ui::CellAttributes help;
+  help.foreground = ui::ForegroundStyle::secondary;
+  std::vector<std::string> lines{""};
+  for (const auto& entry : entriesOf(keyLine_)) {
+    auto& line = lines.back();
+    const std::string longer = line.empty() ? entry : line + std::string(entryGap) + entry;
+    if (line.empty() || ui::UnicodeText::width(longer) <= columns ||
+        static_cast<int>(lines.size()) == rows) {
+      line = longer;
+    } else {
+      lines.push_back(entry);
+    }
+  }
+  for (int i = 0; i < rows && i < static_cast<int>(lines.size()); ++i) {
+    const int y = total - rows + i;
+    const auto fitted = ui::UnicodeText::fitted(lines[static_cast<std::size_t>(i)], columns,
+                                                ui::TruncationMode::tail);
+    frame.cells.write(0, y, fitted.graphemes, help, ui::CellClip{0, y, columns, y + 1});
+  }
+}
+
 TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   Frame frame{ui::CellGrid(std::max(1, columns), std::max(2, rows)), {}};
   columns = frame.cells.columns();
   rows = frame.cells.rows();
   frame.colors.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), plain);
-  if (picture_) picture_->prepare();
   const auto& server = desktop_.windowServer();
-  const std::int32_t own = application_ ? application_->client().pid() : 0;
-  const ui::CellClip desk{0, 1, columns, rows - 1};
 
+  // The view over the screens, below the menu bar and above the key line; where it pans, the
+  // key line says how.
+  // The screens, and the windows that hang over their edges, can be reached.
+  int extentColumns = 0, extentRows = 0;
+  const auto reach = [&](const Rect& bounds) {
+    const Rect b = bounds.standardized();
+    extentColumns =
+        std::max(extentColumns, static_cast<int>(std::ceil(b.maxX() / ui::pointsPerColumn)));
+    extentRows = std::max(extentRows, static_cast<int>(std::ceil(b.maxY() / ui::pointsPerRow)));
+  };
+  for (const Rect& screen : server.screenFrames()) reach(screen);
+  for (const auto& window : server.windows()) {
+    if (server.isOnScreen(window.number) && !window.desktopElement && window.alpha > 0) {
+      reach(window.bounds);
+    }
+  }
+  view_.columns = columns;
+  view_.rows = rows;
+  view_.deskTop = 1;
+  const auto layOut = [&] {
+    view_.deskEnd = rows - (rows >= 3 + keyLineRowsAtMost ? keyLineRows(keyLine_, columns) : 1);
+    view_.extentColumns = std::max(columns, extentColumns);
+    view_.extentRows = std::max(view_.deskEnd, extentRows);
+  };
+  const auto join = [](std::vector<std::string> parts) {
+    std::string line;
+    for (const auto& part : parts) {
+      if (!part.empty()) line += (line.empty() ? "" : std::string(entryGap)) + part;
+    }
+    return line;
+  };
+  keyLine_ = join({help_, windowKeys_});
+  layOut();
+  if (pans()) {
+    // A longer key line only leaves fewer rows for the desktop: the view still pans.
+    keyLine_ = join({help_, "S-Arrows pan", windowKeys_});
+    layOut();
+  }
+  clampView();
+  followFront();
+
+  if (picture_) picture_->prepare();
+  const std::int32_t own = application_ ? application_->client().pid() : 0;
+  const ui::CellClip desk{0, view_.deskTop, columns, view_.deskEnd};
   const auto& windows = server.windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     const auto& window = *it;
     if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0) continue;
     if (application_ && window.ownerPID == own) {
       if (auto* ours = application_->window(window.number)) {
-        place(frame, ours->render(), column(window.bounds.minX()), row(window.bounds.minY()), desk);
+        place(frame, ours->render(), column(window.bounds.minX()) - viewColumn_,
+              row(window.bounds.minY()) - viewRow_, desk);
       }
     } else if (window.layer < SimWindowServer::mainMenuLayer) {
       drawForeign(frame, window);
     }
   }
+  if (dimmed_ != Dimmed::no) dim(frame);
 
-  if (modal_ && modal_->view) drawModal(frame, *modal_);
-  if (systemModal_ && systemModal_->view) drawModal(frame, *systemModal_);
+  if (modal_ && modal_->view) drawModal(frame, *modal_, view_.deskEnd);
+  if (systemModal_ && systemModal_->view) drawModal(frame, *systemModal_, view_.deskEnd);
 
   // The menu bar: where each title starts.
   std::vector<int> titleColumns;
@@ -205,7 +363,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   if (menuBar_.open && *menuBar_.open < titleColumns.size()) {
     left = titleColumns[*menuBar_.open] - 1;
   }
-  drawMenus(frame, columns, left);
+  drawMenus(frame, columns, left, view_.deskEnd);
 
   // The menu bar.
   ui::CellAttributes bar;
@@ -220,15 +378,30 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     menu.reverse = menuBar_.open != i;
     x = frame.cells.write(x, 0, menuBar_.menus[i], menu, top) + 2;
   }
+  int right = columns - 1;
   if (!menuBar_.statusItem.empty()) {
     const auto width =
         ui::UnicodeText::fitted(menuBar_.statusItem, columns, ui::TruncationMode::tail);
-    frame.cells.write(std::max(x, columns - 1 - width.width), 0, width.graphemes, bar, top);
+    right = std::max(x, columns - 1 - width.width);
+    frame.cells.write(right, 0, width.graphemes, bar, top);
   }
-  // The help line.
-  ui::CellAttributes help;
-  help.foreground = ui::ForegroundStyle::secondary;
-  frame.cells.write(0, rows - 1, help_, help, ui::CellClip{0, rows - 1, columns, rows});
+  // Before the status item: the note, and where the view stands over larger screens.
+  std::string note = menuBar_.note;
+  if (view_.extentColumns > columns || view_.extentRows > view_.deskEnd) {
+    const auto range = [](int from, int count, int extent) {
+      return std::to_string(from + 1) + "-" + std::to_string(std::min(extent, from + count)) + "/" +
+             std::to_string(extent);
+    };
+    const std::string mark =
+        "view " + range(viewColumn_, columns, view_.extentColumns) + " x " +
+        range(viewRow_ + view_.deskTop, view_.deskEnd - view_.deskTop, view_.extentRows);
+    note = note.empty() ? mark : note + "  " + mark;
+  }
+  if (!note.empty() && right - 2 > x) {
+    const auto fitted = ui::UnicodeText::fitted(note, right - 2 - x, ui::TruncationMode::tail);
+    frame.cells.write(right - 2 - fitted.width, 0, fitted.graphemes, bar, top);
+  }
+  drawKeyLine(frame, rows - view_.deskEnd);
   return frame;
 }
 
