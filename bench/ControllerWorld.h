@@ -210,24 +210,24 @@ struct World {
     browsers->setPermission("com.google.Chrome", SimBrowsers::Permission::allowed);
     const std::int32_t safari = start("com.apple.Safari", 300);
     browsers->setPermission("com.apple.Safari", SimBrowsers::Permission::allowed);
-    auto& server = desktop.windowServer();
-    server.open({.ownerPID = chrome,
-                 .bounds = Rect(40, 60, 760, 520),
-                 .title = "YouTube",
-                 .tab = "https://www.youtube.com/watch?v=morning",
-                 .scriptID = 41});
-    server.open({.ownerPID = chrome,
-                 .bounds = Rect(840, 60, 620, 420),
-                 .title = "News",
-                 .tab = "https://news.example.net/world",
-                 .scriptID = 42});
-    server.open({.ownerPID = safari,
-                 .bounds = Rect(840, 520, 620, 400),
-                 .title = "Docs",
-                 .tab = "https://docs.example.org/guide",
-                 .scriptID = 7});
+    auto& windows = desktop.windowServer();
+    windows.open({.ownerPID = chrome,
+                  .bounds = Rect(40, 60, 760, 520),
+                  .title = "YouTube",
+                  .tab = "https://www.youtube.com/watch?v=morning",
+                  .scriptID = 41});
+    windows.open({.ownerPID = chrome,
+                  .bounds = Rect(840, 60, 620, 420),
+                  .title = "News",
+                  .tab = "https://news.example.net/world",
+                  .scriptID = 42});
+    windows.open({.ownerPID = safari,
+                  .bounds = Rect(840, 520, 620, 400),
+                  .title = "Docs",
+                  .tab = "https://docs.example.org/guide",
+                  .scriptID = 7});
     const std::int32_t game = start("com.example.Game", 0);
-    server.open({.ownerPID = game, .bounds = Rect(200, 600, 500, 340), .title = "Game"});
+    windows.open({.ownerPID = game, .bounds = Rect(200, 600, 500, 340), .title = "Game"});
     desktop.activate(game);
     desktop.settle();
   }

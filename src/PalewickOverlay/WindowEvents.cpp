@@ -4,13 +4,6 @@
 
 namespace palewick {
 
-namespace {
-CopySlot<WindowEventHandler>& slot() {
-  static CopySlot<WindowEventHandler> handlers;
-  return handlers;
-}
-}  // namespace
-
 std::optional<std::int64_t> WindowEvents::windowNumber(const void* data, std::int64_t length) {
   if (data == nullptr || length < 4) return std::nullopt;
   std::uint32_t number = 0;
@@ -22,13 +15,13 @@ void WindowEvents::callback(std::uint32_t event, void* data, std::int64_t length
                             void* /*context*/) {
   const auto window = windowNumber(data, length);
   if (!window) return;
-  if (const auto target = slot().get()) target->handle(event, *window);
+  if (const auto target = WindowEventSlot::get()) target->handle(event, *window);
 }
 
 void WindowEvents::setHandler(std::weak_ptr<WindowEventHandler> handler) {
-  slot().set(std::move(handler));
+  WindowEventSlot::set(std::move(handler));
 }
 
-std::shared_ptr<WindowEventHandler> WindowEvents::handler() { return slot().get(); }
+std::shared_ptr<WindowEventHandler> WindowEvents::handler() { return WindowEventSlot::get(); }
 
 }  // namespace palewick

@@ -1,30 +1,24 @@
 #pragma once
 
-// The window-server callback: one C function for every event number, which reads the window
-// number from the event's data and hands both to the handler of the running copy of the
-// application. The callback carries no context, so the handler sits in a slot per copy (held
-// weakly: an event after the handler is gone is ignored). Main thread.
+// The window-server callback: one C function for every event number, registered with a null
+// context, which reads the window number from the event's data and hands both to the handler of
+// the running copy of the application, found in the process's one WindowEventSlot (held weakly:
+// an event after the handler is gone is ignored). Main thread.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "Platform/CopySlot.h"
+#include "Platform/WindowEventSlot.h"
 
 namespace palewick {
-
-class WindowEventHandler {
- public:
-  virtual ~WindowEventHandler() = default;
-  virtual void handle(std::uint32_t event, std::int64_t window) = 0;
-};
 
 class WindowEvents {
  public:
   // The callback handed to `SkyLight::onEvent`: ignores null data, fewer than four bytes and a
   // gone handler.
   static void callback(std::uint32_t event, void* data, std::int64_t length, void* context);
-  // The handler of the running copy.
+  // The handler of the running copy, in the WindowEventSlot.
   static void setHandler(std::weak_ptr<WindowEventHandler> handler);
   static std::shared_ptr<WindowEventHandler> handler();
   // The unsigned 32-bit number in the first four bytes, in the machine's order; absent for null

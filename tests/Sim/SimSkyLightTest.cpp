@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/CopySlot.h"
 #include "Platform/FunctionAddress.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/WindowEventSlot.h"
 
 namespace palewick {
 namespace {
@@ -37,7 +37,7 @@ extern "C" void record(std::uint32_t event, void* data, std::int64_t length, voi
   } else if (data != nullptr) {
     window = -length;
   }
-  seen().push_back({event, window, currentCopy()});
+  seen().push_back({event, window, WindowEventSlot::currentCopy()});
 }
 
 class SimSkyLightTest : public ::testing::Test {

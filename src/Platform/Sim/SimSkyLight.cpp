@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Platform/CopySlot.h"
 #include "Platform/FunctionAddress.h"
+#include "Platform/WindowEventSlot.h"
 
 namespace palewick {
 
@@ -69,7 +69,7 @@ SimSkyLight::SimSkyLight(SimWindowServer& server, SimRunLoop& runLoop)
   listening_ =
       server_.listen([this](const SimWindowServer::Change& change) { windowChanged(change); });
   // The copy whose code runs is the client of the running task.
-  setCurrentCopySource([] {
+  WindowEventSlot::setCopySource([] {
     const SimSkyLight* bridge = current();
     return std::int64_t{bridge == nullptr ? desktopClient : bridge->runLoop_.currentClient()};
   });

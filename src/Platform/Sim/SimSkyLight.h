@@ -5,8 +5,8 @@
 // registers, the windows each connection asks events for, and the events the window server's
 // changes cause. The functions handed out are plain C functions (the program calls them through
 // the dynamic loader); they reach the bridge constructed last and still alive, and the client
-// through the running task; the same bridge tells which copy's code runs (Platform/CopySlot.h).
-// Events reach a client as tasks of that client. Main thread.
+// through the running task; the same bridge tells which copy's code runs
+// (Platform/WindowEventSlot.h). Events reach a client as tasks of that client. Main thread.
 //
 // Simulator's choices, where the platform leaves it open:
 // - Which change gives which event: closed 804; moved 806; resized 807 (a resize from the top

@@ -213,8 +213,9 @@ std::string TerminalFrontEnd::windowKeys() const {
 }
 
 std::string TerminalFrontEnd::askingName() const {
-  return application_ && application_->client().process()
-             ? application_->client().process()->localizedName().value_or("Palewick")
+  // The application's own record of its process: its client is gone once it has ended.
+  return application_ && application_->process()
+             ? application_->process()->localizedName().value_or("Palewick")
              : std::string("Palewick");
 }
 
@@ -334,7 +335,11 @@ std::size_t TerminalFrontEnd::draw() {
   dirty_ = false;
   shownBar_ = screen_.menuBar();
   shownHelp_ = help;
-  screen_.setHelpLine(helpLine(), windowKeys());
+  const auto keys = windowKeys();
+  screen_.setHelpLine(helpLine(), keys,
+                      keys.empty() ? std::string()
+                                   : "Tab focus  Space press  Return submit  Esc cancel  "
+                                     "PgUp/PgDn scroll");
   screen_.setDimmed(desktop_.isScreenLocked()      ? TerminalScreen::Dimmed::screenLocked
                     : desktop_.areDisplaysAsleep() ? TerminalScreen::Dimmed::displaysAsleep
                                                    : TerminalScreen::Dimmed::no);

@@ -60,10 +60,32 @@ std::vector<std::string> entriesOf(const std::string& help) {
   return entries;
 }
 
+// The key line broken into rows of at most `columns` between its entries, the last row taking
+// what is left (cut where it does not fit) once there are `rows`.
+std::vector<std::string> wrapped(const std::string& help, int columns, int rows) {
+  std::vector<std::string> lines{""};
+  for (const auto& entry : entriesOf(help)) {
+    auto& line = lines.back();
+    const std::string longer = line.empty() ? entry : line + std::string(entryGap) + entry;
+    if (line.empty() || ui::UnicodeText::width(longer) <= columns ||
+        static_cast<int>(lines.size()) == rows) {
+      line = longer;
+    } else {
+      lines.push_back(entry);
+    }
+  }
+  return lines;
+}
+
+bool fits(const std::string& help, int columns, int rows) {
+  const auto lines = wrapped(help, columns, rows);
+  return ui::UnicodeText::width(lines.back()) <= columns;
+}
+
 }  // namespace
 
 int TerminalScreen::keyLineRows(const std::string& help, int columns) {
-  return ui::UnicodeText::width(help) > columns ? 2 : 1;
+  return ui::UnicodeText::width(help) > columns ? keyLineRowsAtMost : 1;
 }
 
 void TerminalScreen::pan(int columns, int rows) {
@@ -93,9 +115,14 @@ void TerminalScreen::reveal(int x0, int y0, int x1, int y1) {
   clampView();
 }
 
+std::int32_t TerminalScreen::ownPID() const {
+  // The application's own record of its process: its client is gone once it has ended.
+  return application_ && application_->process() ? application_->process()->processIdentifier() : 0;
+}
+
 void TerminalScreen::followFront() {
   const auto& server = desktop_.windowServer();
-  const std::int32_t own = application_ ? application_->client().pid() : 0;
+  const std::int32_t own = ownPID();
   for (const auto& window : server.windows()) {
     if (!server.isOnScreen(window.number) || window.desktopElement || window.alpha <= 0 ||
         window.layer >= SimWindowServer::mainMenuLayer) {
@@ -262,17 +289,7 @@ void TerminalScreen::drawKeyLine(Frame& frame, int rows) {
   const int columns = frame.cells.columns(), total = frame.cells.rows();
   ui::CellAttributes help;
   help.foreground = ui::ForegroundStyle::secondary;
-  std::vector<std::string> lines{""};
-  for (const auto& entry : entriesOf(keyLine_)) {
-    auto& line = lines.back();
-    const std::string longer = line.empty() ? entry : line + std::string(entryGap) + entry;
-    if (line.empty() || ui::UnicodeText::width(longer) <= columns ||
-        static_cast<int>(lines.size()) == rows) {
-      line = longer;
-    } else {
-      lines.push_back(entry);
-    }
-  }
+  const auto lines = wrapped(keyLine_, columns, rows);
   for (int i = 0; i < rows && i < static_cast<int>(lines.size()); ++i) {
     const int y = total - rows + i;
     const auto fitted = ui::UnicodeText::fitted(lines[static_cast<std::size_t>(i)], columns,
@@ -319,18 +336,25 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     }
     return line;
   };
-  keyLine_ = join({help_, windowKeys_});
+  // The window's keys in their short words where the long ones would be cut.
+  const auto line = [&](bool withPan) {
+    const std::string pan = withPan ? "S-Arrows pan" : "";
+    const std::string full = join({help_, pan, windowKeys_});
+    if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
+    return join({help_, pan, shortWindowKeys_});
+  };
+  keyLine_ = line(false);
   layOut();
   if (pans()) {
     // A longer key line only leaves fewer rows for the desktop: the view still pans.
-    keyLine_ = join({help_, "S-Arrows pan", windowKeys_});
+    keyLine_ = line(true);
     layOut();
   }
   clampView();
   followFront();
 
   if (picture_) picture_->prepare();
-  const std::int32_t own = application_ ? application_->client().pid() : 0;
+  const std::int32_t own = ownPID();
   const ui::CellClip desk{0, view_.deskTop, columns, view_.deskEnd};
   const auto& windows = server.windows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {

@@ -88,10 +88,13 @@ class TerminalScreen {
   // Null: every window in color.
   void setDesktopPicture(DesktopPicture* picture) { picture_ = picture; }
   // The key line: its entries separated by two blanks, which is where it breaks in two rows;
-  // `windowKeys`, the keys of the window in front, come last, after how to pan the view.
-  void setHelpLine(std::string help, std::string windowKeys = {}) {
+  // `windowKeys`, the keys of the window in front, come last, after how to pan the view, in the
+  // shorter words of `shortWindowKeys` where the longer ones would be cut.
+  void setHelpLine(std::string help, std::string windowKeys = {},
+                   std::string shortWindowKeys = {}) {
     help_ = std::move(help);
     windowKeys_ = std::move(windowKeys);
+    shortWindowKeys_ = std::move(shortWindowKeys);
   }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
   // The open menus, drawn below the status item or the menu bar's open title; null: none.
@@ -131,6 +134,7 @@ class TerminalScreen {
   void drawKeyLine(Frame& frame, int rows);
   void dim(Frame& frame);
   void followFront();
+  std::int32_t ownPID() const;
   void reveal(int x0, int y0, int x1, int y1);
   void clampView();
 
@@ -140,6 +144,7 @@ class TerminalScreen {
   DesktopPicture* picture_ = nullptr;
   std::string help_;
   std::string windowKeys_;
+  std::string shortWindowKeys_;
   std::string keyLine_;  // the help line as shown, with how to pan where the view pans
   std::optional<Modal> modal_;
   std::optional<Modal> systemModal_;
