@@ -1,5 +1,6 @@
 #include "Application/ApplicationProgram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <variant>
 
 #include "Application/DiskDefaults.h"
@@ -29,7 +31,11 @@ namespace palewick {
 
 namespace {
 
-constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
+constexpr std::string_view usage = "usage: palewick [--pace FACTOR] [--screens FILE] [FILE|-]\n";
+
+// While the application is not running, nothing the person can see or do happens on its
+// desktop: that stretch passes at least this many times as fast as real time.
+constexpr double stretchPace = 600;
 
 constexpr std::string_view help =
     "Runs Palewick on a simulated desktop, driven by the scenario FILE, or by standard input\n"
@@ -37,6 +43,7 @@ constexpr std::string_view help =
     "FILE only, and without one the application starts at once and is yours to work.\n"
     "\n"
     "  --pace FACTOR  time passes FACTOR times as fast as real time (a number above 0)\n"
+    "  --screens FILE the scenario's captions and text pictures of the screen go to FILE\n"
     "  --help         shows this and ends\n"
     "\n"
     "The data folder is PALEWICK_DATA_DIR, else Palewick in the user's application data folder;\n"
@@ -48,6 +55,7 @@ constexpr double fastestPace = 1e9;
 
 struct Arguments {
   std::optional<double> pace;
+  std::optional<std::filesystem::path> screens;
   std::string file = "-";
   bool fileGiven = false;
   bool help = false;
@@ -71,6 +79,9 @@ std::variant<Arguments, std::string> readArguments(const std::vector<std::string
       if (!(factor > 0)) return "the pace must be greater than 0, not " + value;
       if (factor > fastestPace) return "the pace must be at most 1000000000, not " + value;
       result.pace = factor;
+    } else if (argument == "--screens") {
+      if (++at == arguments.size() || arguments[at].empty()) return "--screens needs a file name";
+      result.screens = arguments[at];
     } else if (argument != "-" && argument.starts_with("-")) {
       return "unknown option " + argument;
     } else if (result.fileGiven) {
@@ -148,10 +159,21 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
     return 2;
   }
   const auto startAt = implicitStart(*scenario);
+  std::ofstream screens;
+  if (options->screens) {
+    screens.open(*options->screens, std::ios::binary | std::ios::trunc);
+    if (!screens) {
+      errors << "palewick: " << options->screens->string()
+             << " cannot be written: " << std::strerror(errno) << "\n";
+      return 2;
+    }
+  }
 
   // In a terminal, what goes to the terminal waits until its screen has closed.
-  std::ostringstream heldOut, heldErrors;
-  std::ostream& checks = terminal ? heldOut : out;
+  // The scenario's report (failed checks, and its pictures unless `--screens` takes them) is held
+  // apart from the rest, which the person must see whatever the checks say.
+  std::ostringstream heldOut, heldChecks, heldErrors;
+  std::ostream& checks = terminal ? heldChecks : out;
   std::ostream& lines = terminal && terminal->errorsToTerminal ? heldErrors : errors;
 
   SimDesktop desktop;
@@ -196,8 +218,14 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
   int failures = 0;
   bool ran = true;
   bool refused = false;
+  bool personActed = false;
+  std::vector<ScenarioRun::Caption> captions;
   {
     ScenarioRun run(desktop, checks);
+    if (screens.is_open()) run.setPictures(&screens);
+    if (front) {
+      run.onCaption([&front](const std::string& line) { front->screen().setCaption(line); });
+    }
     auto& copies = PalewickCopies::of(run);
     copies.setPlatformMaker(
         [&host](SimDesktop& world, const std::map<std::string, std::string, std::less<>>& variables,
@@ -257,11 +285,26 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
                                 : nullptr);
       return front->personQuit() || front->inputEnded();
     };
+    // The stretches while the application is not running pass at a pace of their own; the
+    // scenario's pace comes back as it starts again.
+    std::optional<double> paceBeforeStretch;
+    const auto paceStretch = [&] {
+      if (!front) return;
+      auto& pace = front->pacer();
+      const bool stretch = copies.find(mainCopy) && !copies.isRunning(mainCopy);
+      if (stretch && !paceBeforeStretch) {
+        paceBeforeStretch = pace.pace();
+        pace.setPace(std::max(pace.pace(), stretchPace));
+      } else if (!stretch && paceBeforeStretch) {
+        pace.setPace(*std::exchange(paceBeforeStretch, std::nullopt));
+      }
+    };
     // Before each step: the application starts where it should, what the last step showed is
     // written in order with the log lines, the person's keys go first, and the run stops once
     // the application has ended for good or the person has left.
     const auto beforeStep = [&](std::size_t next) {
       checks.flush();
+      screens.flush();
       if (next > 0) {
         if (personLeft()) return false;
         if (!stillRunning() && (refused || !scenario->has("palewick start", next))) return false;
@@ -271,6 +314,7 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
         desktop.settle();
         if (!stillRunning() || personLeft()) return false;
       }
+      paceStretch();
       if (front) front->betweenSteps();
       return true;
     };
@@ -288,14 +332,35 @@ int runApplicationProgram(const std::vector<std::string>& arguments, const Envir
       desktop.settle();
     }
     failures = run.failures();
+    captions = run.captions();
     desktop.transcript().setSink(nullptr);
     // The terminal's screen closes before what was held for it is written.
-    if (front) front->setApplication(nullptr);
+    if (front) {
+      personActed = front->personActed();
+      front->setApplication(nullptr);
+    }
     front.reset();
   }
   ownPacer.reset();
+  // Once the person has worked the application, the scenario's checks no longer judge the run:
+  // what they saw goes with the pictures, and a word says why the run went otherwise.
   out << heldOut.str();
+  if (personActed) {
+    if (screens.is_open()) screens << heldChecks.str();
+  } else {
+    out << heldChecks.str();
+  }
   errors << heldErrors.str();
+  if (terminal && !captions.empty()) {
+    out << "What was shown:\n";
+    for (const auto& caption : captions) out << "  " << caption.line() << "\n";
+  }
+  if (failures > 0 && personActed) {
+    out << "It went otherwise than the scenario tells because of what you did: " << failures
+        << (failures == 1 ? " check" : " checks")
+        << " saw something else, and they do not judge a run you took part in.\n";
+    failures = 0;
+  }
   if (failures > 0) out << failures << " checks failed\n";
   return failures == 0 && ran && !refused ? 0 : 1;
 }

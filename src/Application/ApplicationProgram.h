@@ -4,7 +4,7 @@
 // a scenario (a file, or standard input), with its data folder on this machine's disk; in a
 // terminal, shown and worked there.
 //
-//   palewick [--pace FACTOR] [FILE|-]
+//   palewick [--pace FACTOR] [--screens FILE] [FILE|-]
 //
 // The scenario is parsed whole before anything runs (a mistake: status 2). The application
 // starts at the scenario's `palewick start [data DIR]`; a scenario without one starts it after
@@ -20,7 +20,8 @@
 // The application's diagnostic lines go to `errors` as it writes them (those of a second copy,
 // `palewick copy2 start`, behind "[copy2] "); the scenario's failed checks to `out`. The data
 // folder is PALEWICK_DATA_DIR (or the scenario's `data DIR`) or "Palewick" in the user's
-// application data folder, on disk, and so is the folder of earlier versions; the single-copy
+// application data folder, on disk, and so is the folder of earlier versions; the captions and
+// text pictures of the screen go to `out`, or to FILE with `--screens`; the single-copy
 // lock there is this machine's, so two programs over one data folder exclude each other. The
 // other files of the scenario (`files put`, bundles) and the checks of files are the simulated
 // desktop's, in memory. The application's user defaults and its login item are kept on disk too
@@ -35,16 +36,22 @@
 // real time (1 without `--pace`; the person's F7 and F8 change it), the scenario's steps
 // playing while the person works the application; the run then goes on, in real time, until
 // the person quits the application, or the terminal's input ends (Control-C; the application
-// then quits normally). Failed checks and pictures, and the log lines when standard error is the
-// terminal too, are written once the terminal's screen has closed.
+// then quits normally). The caption in force shows on a row of its own; while the application is
+// not running nothing the person can see or do happens, and that stretch passes at least 600
+// times as fast as real time. Failed checks and pictures, and the log lines when standard error
+// is the terminal too, are written once the terminal's screen has closed, then the captions
+// shown. Once the person has pressed a key other than F7, F8 and Control-C, the world is no
+// longer the scenario's alone: its checks no longer judge the run (what they saw goes to the
+// `--screens` file, and one line says the run went otherwise because of the person).
 //
 // Status: 0 when the run ended with every check passed; 1 when another copy holds the data
 // folder (the alert's two texts are written; in a terminal the person dismisses the alert on the
 // screen first, and the texts go to `out` once the screen has closed), when there is no data folder
 // at all (no PALEWICK_DATA_DIR and no home folder, or a home folder that does not exist: said,
-// nothing created), when a check failed or a command could not run; 2 for wrong arguments (what
-// is wrong, then the usage), a folder or an unreadable file as the scenario (the system's reason)
-// or a scenario that does not parse. `--help`: the usage on `out`, status 0.
+// nothing created), when a check failed (unless the person acted) or a command could not run; 2
+// for wrong arguments (what is wrong, then the usage), a folder or an unreadable file as the
+// scenario (the system's reason), a `--screens` file that cannot be written, or a scenario that
+// does not parse. `--help`: the usage on `out`, status 0.
 
 #include <cstdio>
 #include <iosfwd>

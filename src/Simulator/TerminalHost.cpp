@@ -36,11 +36,13 @@ int main() {
   server.open({.ownerPID = browser->processIdentifier(),
                .bounds = {16, 48, 400, 240},
                .title = "News",
-               .tab = "https://news.example/"});
+               .tab = "https://news.example/",
+               .pageTitle = "News"});
   server.open({.ownerPID = browser->processIdentifier(),
                .bounds = {96, 160, 360, 200},
                .title = "Mail",
-               .tab = "https://mail.example/"});
+               .tab = "https://mail.example/",
+               .pageTitle = "Mail"});
 
   // Where the application's overlays gray a window, its cells show gray.
   const SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());

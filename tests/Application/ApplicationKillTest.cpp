@@ -43,6 +43,7 @@
 #include "PalewickCore/UsageStore.h"
 #include "Platform/Calendar.h"
 #include "Platform/FileSystem.h"
+#include "Platform/Sim/SimCompositor.h"
 #include "Support/RecordingLog.h"
 #include "Support/Sandbox.h"
 #include "Support/UsageHistoryPrinting.h"
@@ -581,7 +582,7 @@ TEST_F(ApplicationKillTest, KilledAtRandomMomentsItLosesOnlyTheCountsSinceTheirL
       ASSERT_TRUE(outcome.killed) << "the program ended by itself with status " << outcome.status
                                   << "\n"
                                   << outcome.output << outcome.errors;
-      ASSERT_TRUE(outcome.output.starts_with("screen 1"))
+      ASSERT_TRUE(outcome.output.starts_with(SimCompositor::textLegend()))
           << "the program wrote before the kill moment:\n"
           << outcome.output.substr(0, 2000) << outcome.errors;
     }

@@ -73,7 +73,8 @@ TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythin
   fs::create_directories(sandbox / "scenarios");
   const std::string scenarios = (sandbox / "scenarios").string();
   const std::string missing = (sandbox / "missing.scenario").string();
-  const std::string usage = "usage: palewick [--pace FACTOR] [FILE|-]\n";
+  const std::string usage = "usage: palewick [--pace FACTOR] [--screens FILE] [FILE|-]\n";
+  const std::string unwritable = (sandbox / "missing/screens.txt").string();
   struct Case {
     std::vector<std::string> arguments;
     std::string errors;
@@ -89,6 +90,10 @@ TEST_F(ApplicationProgramTest, WrongArgumentsAndScenariosAreRefusedBeforeAnythin
       {{"--pace", "2e9"}, "palewick: the pace must be at most 1000000000, not 2e9\n" + usage},
       {{"a", "b"}, "palewick: one scenario at most, not both a and b\n" + usage},
       {{"--paces", "1"}, "palewick: unknown option --paces\n" + usage},
+      {{"--screens"}, "palewick: --screens needs a file name\n" + usage},
+      {{"--screens", ""}, "palewick: --screens needs a file name\n" + usage},
+      {{"--screens", unwritable},
+       "palewick: " + unwritable + " cannot be written: No such file or directory\n"},
       {{scenarios}, "palewick: " + scenarios + " is a folder, not a scenario file\n"},
       {{missing}, "palewick: " + missing + " cannot be read: No such file or directory\n"},
   };
@@ -110,8 +115,10 @@ TEST_F(ApplicationProgramTest, HelpShowsTheUsageOnStandardOutputAndStartsNothing
   environment.set("PALEWICK_DATA_DIR", folder.string());
   const Result result = run("palewick start\n", {"--pace", "10", "--help", "-"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.out.starts_with("usage: palewick [--pace FACTOR] [FILE|-]\n")) << result.out;
+  EXPECT_TRUE(result.out.starts_with("usage: palewick [--pace FACTOR] [--screens FILE] [FILE|-]\n"))
+      << result.out;
   EXPECT_NE(result.out.find("--pace FACTOR"), std::string::npos);
+  EXPECT_NE(result.out.find("--screens FILE"), std::string::npos);
   EXPECT_EQ(result.errors, "");
   EXPECT_FALSE(fs::exists(folder));
 }
@@ -497,6 +504,65 @@ TEST_F(ApplicationProgramTest, InATerminalTheScenarioComesFromAFileAndTheApplica
   EXPECT_GT(std::ftell(screen), drawnBefore) << "the alert was drawn";
   std::fclose(screen);
   std::fclose(keys);
+}
+
+// Once the person has pressed a key other than the pace keys, the scenario's checks no longer
+// judge the run; the text pictures go to their file and what was shown is summed up.
+TEST_F(ApplicationProgramTest, InATerminalThePersonsKeysTakeTheRunFromTheChecks) {
+  const fs::path folder = sandbox / "data";
+  fs::create_directories(folder);
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  const fs::path scenario = sandbox / "short.scenario";
+  std::ofstream(scenario) << "start 2025-03-10 09:00:00 UTC\n"
+                             "caption \"Nothing much happens\"\n"
+                             "advance 2s; show\n"
+                             "expect log \"no such line\"\n";
+  struct Case {
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"", 1},           // nobody there
+      {"\x1b[19~", 1},   // F8: faster
+      {"\x1b[18~x", 0},  // F7, then a key of the person's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.keys)));
+    std::FILE* screen = std::tmpfile();
+    std::FILE* keys = std::tmpfile();
+    std::fputs(c.keys, keys);
+    std::rewind(keys);
+    const ProgramTerminal terminal{screen, keys, true, "xterm-256color"};
+    const fs::path screens = sandbox / "screens.txt";
+    std::istringstream input;
+    std::ostringstream out, errors;
+    const int status = runApplicationProgram(
+        {"--pace", "1000000", "--screens", screens.string(), scenario.string()}, environment, input,
+        out, errors, &terminal);
+    std::fclose(screen);
+    std::fclose(keys);
+    EXPECT_EQ(status, c.status) << out.str();
+    const std::string said = out.str();
+    EXPECT_NE(said.find("What was shown:\n  09:00 Nothing much happens\n"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("screen 1"), std::string::npos) << "the pictures went to their file";
+    std::ostringstream file;
+    file << std::ifstream(screens).rdbuf();
+    EXPECT_NE(file.str().find("== 09:00 Nothing much happens\n"), std::string::npos) << file.str();
+    EXPECT_NE(file.str().find("09:00:02  Nothing much happens\nscreen 1"), std::string::npos)
+        << file.str();
+    if (c.status == 0) {
+      EXPECT_NE(said.find("went otherwise than the scenario tells because of what you did: 1 "
+                          "check saw something else"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(said.find("checks failed"), std::string::npos) << said;
+      EXPECT_NE(file.str().find("check failed: expect log"), std::string::npos)
+          << "what the check saw goes with the pictures";
+    } else {
+      EXPECT_NE(said.find("short.scenario:4: check failed"), std::string::npos) << said;
+      EXPECT_NE(said.find("1 checks failed"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

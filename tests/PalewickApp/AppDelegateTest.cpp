@@ -231,6 +231,7 @@ TEST_F(AppDelegateTest, StartUpInstallsTheStatusItemWithTheStatusMenu) {
     EXPECT_EQ(driver.menuItems().front().title, "No supported browser is open");
     // "Check for Updates…" has no target: the delegate answers it at the chain's end.
     const auto checks = client.shell().updater().checks().size();
+    application.answerAlert("OK");
     EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
     EXPECT_EQ(client.shell().updater().checks().size(), checks + 1);
     EXPECT_TRUE(driver.chooseMenuItem({"Quit Palewick"}));
@@ -371,13 +372,39 @@ TEST_F(AppDelegateTest, AnUpdaterThatRefusesToStartIsOneLineAndTheApplicationRun
   auto& application = SimUI::of(desktop).application(client);
   SimUIDriver driver(desktop, application);
   driver.click("Set Up Palewick");
+  application.answerAlert("OK");
   EXPECT_TRUE(driver.chooseMainMenuItem("", "Check for Updates\u2026"));
+  application.answerAlert("OK");
   EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
   const auto& checks = client.shell().updater().checks();
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_EQ(checks[0],
             application.mainMenu()->items()[0]->submenu()->item("Check for Updates\u2026"))
       << "the item is the sender";
+}
+
+// The update framework's stand-in answers each check the person asks for with its alert, one
+// button, and the check is the desktop's to note, not the application's to log.
+TEST_F(AppDelegateTest, CheckForUpdatesShowsTheFrameworksAlertAndTheDesktopNotesTheCheck) {
+  SimClient& client = copy();
+  const auto delegate = launch(client);
+  ASSERT_EQ(delegate->launch(), Launch::running);
+  auto& application = SimUI::of(desktop).application(client);
+  SimUIDriver driver(desktop, application);
+  const auto lines = linesOf(client);
+  application.answerAlert("OK");
+  EXPECT_TRUE(driver.chooseMenuItem({"Check for Updates\u2026"}));
+  ASSERT_FALSE(application.alerts().empty());
+  const auto& alert = application.alerts().back();
+  EXPECT_EQ(alert.messageText, "Updates are not checked on this machine");
+  EXPECT_EQ(alert.shownButtons(), std::vector<std::string>{"OK"});
+  EXPECT_EQ(linesOf(client), lines) << "nothing in the application's log";
+  std::vector<std::string> events;
+  for (const auto& entry : desktop.transcript().entries()) {
+    if (entry.kind == SimTranscript::Kind::event) events.push_back(entry.text);
+  }
+  EXPECT_NE(std::ranges::find(events, "Palewick: update check, not checked on this machine"),
+            events.end());
 }
 
 TEST_F(AppDelegateTest, TheMainMenuHasTheApplicationAndEditMenusWithTheirKeysAndTargets) {

@@ -84,7 +84,8 @@ TEST(OverlayScenarioTest, OverlaysGrayTheirWindowsAndFollowThemUntilTheyHide) {
   EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.errors;
   EXPECT_TRUE(std::filesystem::exists(picture));
   EXPECT_NE(outcome.out.find("screen 1 (320x192)\n"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("A  100  w1  https://www.youtube.com/  gray 0%\n"), std::string::npos)
+  EXPECT_NE(outcome.out.find("A  100  w1  www.youtube.com  https://www.youtube.com/  gray 0%\n"),
+            std::string::npos)
       << outcome.out;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Platform/Sim/ScenarioProgram.h"
+#include "Platform/Sim/SimCompositor.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -66,6 +67,8 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"install-bundle com.x \"X\" webapp start https://x.org/\xC3 via manifest",
        "<stdin>:1:39: expected a start address in UTF-8 for the manifest, found "
        "`https://x.org/\xC3`"},
+      {"caption \"\"", "<stdin>:1:9: expected a caption that is not empty, found `\"\"`"},
+      {"caption hello", "<stdin>:1:9: expected a caption in quotes, or `none`, found `hello`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -94,6 +97,30 @@ TEST(ScenarioTest, FailedChecksNameTheirLineAndWhatWasSeenAndTheRunGoesOn) {
             std::string::npos)
       << outcome.out;
   EXPECT_NE(outcome.out.find("2 checks failed\n"), std::string::npos);
+}
+
+TEST(ScenarioTest, ACaptionComesBeforeWhatItExplainsAndEveryPictureCarriesIt) {
+  const auto outcome = runText(
+      "start 2025-03-10 09:00:00 Europe/Berlin\n"
+      "screen 0 0 320 192\n"
+      "caption \"the observer ticks\"\n"
+      "observer w tick 5s; advance 6s\n"
+      "show; show\n"
+      "caption none; advance 1m; show\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.out;
+  const std::string& out = outcome.out;
+  const auto caption = out.find("\n== 09:00 the observer ticks\n");
+  ASSERT_NE(caption, std::string::npos) << out;
+  EXPECT_LT(caption, out.find("09:00:05 [w] 09:00:05 tick")) << out;
+  // The legend once, before the first picture; each picture with its time and caption.
+  const auto legend = out.find(SimCompositor::textLegend());
+  ASSERT_NE(legend, std::string::npos) << out;
+  EXPECT_EQ(out.find(SimCompositor::textLegend(), legend + 1), std::string::npos) << out;
+  const std::string captioned = "\n09:00:06  the observer ticks\nscreen 1 (320x192)\n";
+  const auto first = out.find(captioned);
+  EXPECT_LT(legend, first);
+  EXPECT_NE(out.find(captioned, first + 1), std::string::npos) << out;
+  EXPECT_NE(out.find("\n09:01:06\nscreen 1 (320x192)\n"), std::string::npos) << out;
 }
 
 TEST(ScenarioTest, CommandThatCannotRunStopsTheRun) {

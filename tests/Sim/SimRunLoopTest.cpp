@@ -113,6 +113,21 @@ TEST_F(SimRunLoopTest, APacedMoveStoppedShortRunsWhatWasQueuedMeanwhileInItsPlac
   clocks.setPacer(nullptr);
 }
 
+// A person's keys split a move into many small ones, as the real clock happens to stand; the
+// wall clock still ends where one move would have taken it, not a hair before the minute.
+TEST_F(SimRunLoopTest, AMoveSplitIntoManyPacedMovesEndsAtTheSameWallTime) {
+  clocks.setWall(Date(1000.1));
+  double step = 0.0137;
+  clocks.setPacer([&](double awake) {
+    step = step * 1.37 > 0.9 ? 0.0137 : step * 1.37;
+    return std::min(awake, clocks.awake() + step);
+  });
+  loop.advance(59.9);
+  clocks.setPacer(nullptr);
+  EXPECT_EQ(clocks.now(), Date(1000.1) + 59.9);
+  EXPECT_GE(clocks.now(), Date(1060));
+}
+
 TEST_F(SimRunLoopTest, SettleRunsOnlyWhatIsDue) {
   loop.post(1, 0, [&] {
     ran.push_back("now");

@@ -97,6 +97,39 @@ struct GrayLeftHalf : DesktopPicture {
   }
 };
 
+TEST_F(TerminalTest, AWindowShowsItsPageTitleAddressAndPageAndTheCaptionARowOfItsOwn) {
+  auto& server = desktop.windowServer();
+  server.open({.ownerPID = browser->processIdentifier(),
+               .bounds = {0, 16, 400, 200},
+               .title = "c1",
+               .tab = "https://www.youtube.com/watch?v=x",
+               .pageTitle = "YouTube"});
+  server.open(
+      {.ownerPID = browser->processIdentifier(), .bounds = {400, 16, 240, 200}, .title = "Game"});
+  TerminalScreen screen(desktop, nullptr);
+  screen.setHelpLine("F9 status menu");
+  screen.setCaption("09:06 YouTube turns gray");
+  auto frame = screen.compose(80, 24);
+  EXPECT_TRUE(frame.cells.row(1).starts_with("┌─ YouTube ─")) << frame.cells.row(1);
+  EXPECT_TRUE(frame.cells.row(2).starts_with("│ https://www.youtube.com/watch?v=x "))
+      << frame.cells.row(2);
+  EXPECT_TRUE(frame.cells.at(2, 2).attributes.underline) << "the address bar";
+  EXPECT_TRUE(frame.cells.row(3).starts_with("│ www.youtube.com ")) << frame.cells.row(3);
+  EXPECT_TRUE(frame.cells.at(30, 3).attributes.reverse) << "the page's band";
+  EXPECT_NE(frame.cells.row(5).find("▒"), std::string::npos) << "the page's picture";
+  // A window without a tab: its title, and its page right below.
+  EXPECT_NE(frame.cells.row(1).find("┌─ Game ─"), std::string::npos) << frame.cells.row(1);
+  EXPECT_NE(frame.cells.row(2).find("│ Game "), std::string::npos) << frame.cells.row(2);
+  // The caption on the row above the help line.
+  EXPECT_TRUE(frame.cells.row(22).starts_with(" 09:06 YouTube turns gray")) << frame.cells.row(22);
+  EXPECT_TRUE(frame.cells.at(60, 22).attributes.reverse);
+  EXPECT_EQ(frame.cells.row(23), "F9 status menu");
+  screen.setCaption("");
+  frame = screen.compose(80, 24);
+  EXPECT_EQ(frame.cells.row(22).find("YouTube turns gray"), std::string::npos);
+  EXPECT_FALSE(frame.cells.at(60, 22).attributes.reverse);
+}
+
 TEST_F(TerminalTest, TheScreenStacksWindowsAndShowsNoControlCharacterFromData) {
   desktop.windowServer().open({.ownerPID = browser->processIdentifier(),
                                .bounds = {0, 16, 640, 200},
@@ -508,7 +541,7 @@ TEST_F(TerminalTest, OverALargerScreenTheViewPansToTheFrontWindowAndAtShiftArrow
                                .title = "Far away"});
   front.draw();
   auto shown = front.screen().compose(80, 24);
-  EXPECT_NE(screenText(shown).find("┌─Far away"), std::string::npos) << screenText(shown);
+  EXPECT_NE(screenText(shown).find("┌─ Far away "), std::string::npos) << screenText(shown);
   EXPECT_NE(shown.cells.row(0).find("view "), std::string::npos) << shown.cells.row(0);
   EXPECT_NE(screenText(shown).find("S-Arrows pan"), std::string::npos);
   const int column = front.screen().viewColumn(), row = front.screen().viewRow();

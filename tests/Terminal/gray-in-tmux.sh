@@ -24,8 +24,8 @@ gray="48;5;248"
 deadline=$(( $(date +%s) + 30 ))
 while :; do
   colors=$(tm capture-pane -e -p -t "$session" 2>/dev/null)
-  title=$(echo "$colors" | grep "Example - https://www.youtube" | head -1)
-  body=$(echo "$colors" | sed -n '/Example - https:\/\/www.youtube/{n;p;q}')
+  title=$(echo "$colors" | grep " www\.youtube\.com .*─" | head -1)
+  body=$(echo "$colors" | sed -n "/ www\.youtube\.com .*─/{n;p;q}")
   case "$body" in *"$gray"*) break ;; esac
   [ "$(date +%s)" -gt "$deadline" ] && { screen="$colors"; fail "the YouTube window did not turn gray"; }
   sleep 0.1
@@ -34,7 +34,7 @@ screen=$(tm capture-pane -p -t "$session")
 case "$title" in *"$gray"*) ;; *) screen="$title"; fail "the gray window's title row is not gray" ;; esac
 # The title row's cells are gray from its corner to its last column: no cell in another color.
 echo "$title" | grep -Eq '\[4[0-7]m' && { screen="$title"; fail "the gray window's title row has colored cells"; }
-other=$(echo "$colors" | grep "Other - https://example.com" | head -1)
+other=$(echo "$colors" | grep " example\.com .*─" | head -1)
 case "$other" in *"$gray"*) screen="$other"; fail "the window in color shows gray" ;; esac
 
 tm send-keys -t "$session" F9

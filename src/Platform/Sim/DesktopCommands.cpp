@@ -1,5 +1,5 @@
-// The scenario commands of the simulated desktop: time, clock and zone, apps, session, files
-// and test clients.
+// The scenario commands of the simulated desktop: time, clock and zone, apps, session, files,
+// test clients and the captions that narrate a scenario.
 
 #include <memory>
 #include <sstream>
@@ -298,7 +298,24 @@ void addClientCommands(ScenarioCommands& commands) {
 
 }  // namespace
 
+// A caption says what is happening from now on, until the next one or `caption none`.
+void addCaptionCommand(ScenarioCommands& commands) {
+  commands.add("caption", "\"TEXT\" | none", [](ScenarioReader& in) -> ScenarioAction {
+    std::string text;
+    if (!in.accept("none")) {
+      const ScenarioToken* at = in.peek();
+      text = in.text("a caption in quotes, or `none`");
+      if (text.empty()) {
+        throw ScenarioError(in.file().string(), in.line(), at->column,
+                            "a caption that is not empty", "\"\"");
+      }
+    }
+    return [=](ScenarioRun& run) { run.setCaption(text); };
+  });
+}
+
 void addDesktopCommands(ScenarioCommands& commands) {
+  addCaptionCommand(commands);
   addTimeCommands(commands);
   addAppCommands(commands);
   addSessionCommands(commands);

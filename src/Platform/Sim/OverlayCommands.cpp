@@ -1,6 +1,7 @@
 // The scenario commands and checks of the private window-server bridge, the layer runtime and
 // what the screens show: making parts of the bridge or the backdrop go missing, injecting
-// window-server events, printing the screens as text or writing them as PNG pictures, and
+// window-server events, printing the screens as text or writing them as PNG pictures (each with
+// its time and the caption in force), and
 // checking whether a window looks gray or in color (from the compositor's pixels) and how many
 // own windows exist.
 
@@ -9,6 +10,7 @@
 #include "Platform/Sim/ScenarioCommands.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimLayerRuntime.h"
+#include "Platform/Sim/SimMenuBar.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimSkyLight.h"
 
@@ -41,6 +43,16 @@ WindowArgument windowArgument(ScenarioReader& in) {
 SimCompositor compositorOf(ScenarioRun& run) {
   return SimCompositor(run.desktop().windowServer(), run.desktop().find<SimOwnWindows>());
 }
+
+// What a picture shows: the local time and the caption in force.
+std::string pictureCaption(ScenarioRun& run) {
+  const auto& caption = run.caption();
+  return run.localTime() + (caption.text.empty() ? "" : "  " + caption.text);
+}
+
+struct TextLegend {
+  bool said = false;
+};
 
 std::string percent(double share) {
   return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
@@ -110,8 +122,17 @@ void addOverlayCommands(ScenarioCommands& commands) {
     };
   });
 
+  // A picture carries its time and the caption in force; the text pictures' legend comes once,
+  // before the first.
   commands.add("show", "", [](ScenarioReader&) -> ScenarioAction {
-    return [](ScenarioRun& run) { run.report() << compositorOf(run).renderText(); };
+    return [](ScenarioRun& run) {
+      std::ostream& out = run.pictures();
+      if (auto& legend = run.state<TextLegend>(); !legend.said) {
+        out << SimCompositor::textLegend();
+        legend.said = true;
+      }
+      out << "\n" << pictureCaption(run) << "\n" << compositorOf(run).renderText();
+    };
   });
 
   commands.add("picture", "FILE.png", [](ScenarioReader& in) -> ScenarioAction {
@@ -121,7 +142,9 @@ void addOverlayCommands(ScenarioCommands& commands) {
       in.failAt(at, "a file name ending in .png");
     }
     return [=](ScenarioRun& run) {
-      if (!compositorOf(run).writePng(path)) run.fail("could not write " + path);
+      const SimCompositor::Decoration decoration{SimMenuBar::of(run.desktop()),
+                                                 pictureCaption(run)};
+      if (!compositorOf(run).writePng(path, decoration)) run.fail("could not write " + path);
     };
   });
 

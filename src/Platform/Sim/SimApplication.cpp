@@ -20,6 +20,17 @@ SimApplication::SimApplication(SimDesktop& desktop, SimClient& client, ui::Paste
   client.setTerminationHandler([this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.expired()) terminate();
   });
+  // The update framework's answer on this machine: the check is the desktop's to note, and the
+  // person sees the framework's alert in the application.
+  client.shell().updater().setOnCheck([this, alive = std::weak_ptr<bool>(alive_)](const void*) {
+    if (alive.expired()) return;
+    desktop_.note(process_->localizedName().value_or("an application") +
+                  ": update check, not checked on this machine");
+    ui::Alert alert{
+        std::string(updatesNotCheckedMessage), std::string(updatesNotCheckedInformation), {}};
+    alert.addButton("OK");
+    runModal(alert);
+  });
 }
 
 SimApplication::~SimApplication() {

@@ -41,6 +41,13 @@ class UnansweredModal : public std::logic_error {
 
 class SimApplication final : public ui::Application {
  public:
+  // What the update framework's stand-in answers a check the person asks for: this machine has
+  // no update feed (the check is noted in the desktop's transcript).
+  static constexpr std::string_view updatesNotCheckedMessage =
+      "Updates are not checked on this machine";
+  static constexpr std::string_view updatesNotCheckedInformation =
+      "This desktop has no update feed, so nothing was looked up or downloaded.";
+
   SimApplication(SimDesktop& desktop, SimClient& client, ui::Pasteboard& pasteboard);
   SimApplication(const SimApplication&) = delete;
   SimApplication& operator=(const SimApplication&) = delete;

@@ -113,6 +113,8 @@ class SimBrowsers final : public DesktopComponent {
   // Permission to automate; `notAsked` unless set.
   void setPermission(const std::string& bundleID, Permission permission);
   Permission permission(std::string_view bundleID) const;
+  // Every permission set or answered, by target bundle identifier.
+  const std::map<std::string, Permission, std::less<>>& permissions() const { return permissions_; }
   bool isPromptShowing(std::string_view bundleID) const { return prompts_.contains(bundleID); }
   // The browsers whose prompt shows now, by bundle identifier in order.
   std::vector<std::string> promptsShowing() const { return {prompts_.begin(), prompts_.end()}; }

@@ -13,8 +13,8 @@ std::optional<Date> SimClocks::bootTime() const {
 
 void SimClocks::start(Date wall, double uptime, const std::string& zone) {
   setTimeZone(zone);
-  wall_ = wall;
   awake_ = uptime;
+  setWall(wall);
   awakeAtBoot_ = 0;
   bootTime_ = wall - uptime;
 }
@@ -26,14 +26,13 @@ void SimClocks::runUntil(double awake) {
 double SimClocks::moveToward(double awake) {
   if (awake <= awake_) return awake_;
   if (pacer_) awake = std::clamp(pacer_(awake), awake_, awake);
-  wall_ += awake - awake_;
   awake_ = awake;
   return awake_;
 }
 
 void SimClocks::reboot() {
   awakeAtBoot_ = awake_;
-  bootTime_ = wall_;
+  bootTime_ = now();
 }
 
 void SimClocks::setTimeZone(const std::string& zone) {

@@ -24,7 +24,9 @@ class SimClocks final : public Clock, public CalendarSource {
  public:
   SimClocks();
 
-  Date now() const override { return wall_; }
+  // Wall time is kept as the awake time passed since it was last set, so that a move split into
+  // many paced moves ends at the same wall time as one move would.
+  Date now() const override { return wallSet_ + (awake_ - awakeAtWallSet_); }
   Calendar current() const override { return calendar_; }
 
   // Awake seconds since the last boot.
@@ -51,8 +53,11 @@ class SimClocks final : public Clock, public CalendarSource {
   void reboot();
 
   // Wall time moves, uptime stands still.
-  void sleep(double seconds) { wall_ += seconds; }
-  void setWall(Date wall) { wall_ = wall; }
+  void sleep(double seconds) { setWall(now() + seconds); }
+  void setWall(Date wall) {
+    wallSet_ = wall;
+    awakeAtWallSet_ = awake_;
+  }
 
   void setTimeZone(const std::string& zone);  // throws CalendarError
   void setLocale(const std::string& locale);  // throws CalendarError
@@ -65,7 +70,8 @@ class SimClocks final : public Clock, public CalendarSource {
   void setPacer(Pacer pacer) { pacer_ = std::move(pacer); }
 
  private:
-  Date wall_;
+  Date wallSet_;
+  double awakeAtWallSet_ = 0;
   double awake_ = 0;
   double awakeAtBoot_ = 0;
   Date bootTime_;

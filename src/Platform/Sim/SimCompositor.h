@@ -1,17 +1,18 @@
 #pragma once
 
-// What the simulated screens show: every on-screen window painted with recognisable content (a
-// title bar with its name over a picture of the site its tab shows, colored after the site's
-// host), composited into one RGB picture per screen; an own window that desaturates (on screen,
-// armed, with a window-server-aware backdrop through a saturation filter at amount 0) turns
-// everything that lies beneath it gray by luminance, and own windows paint nothing else of
-// their own. Also the hit test of a click, which passes through windows that ignore mouse
-// events. Pictures are written as PNG files and drawn as text for a terminal. Reads the window
-// server and the own windows at each call; main thread.
+// What the simulated screens show: every on-screen window painted as a person would recognise
+// it (a title bar with the title of the page its tab shows, an address bar with the tab's
+// address, and a plain picture of the page, colored after the site's host), composited into one
+// RGB picture per screen; an own window that desaturates (on screen, armed, with a
+// window-server-aware backdrop through a saturation filter at amount 0) turns everything that
+// lies beneath it gray by luminance, and own windows paint nothing else of their own. Also the
+// hit test of a click, which passes through windows that ignore mouse events. Pictures are
+// written as PNG files, with the menu bar on top and a caption below, and drawn as text for a
+// terminal. Reads the window server and the own windows at each call; main thread.
 //
 // Simulator's choices: one pixel per point; luminance by the Rec. 709 weights; a window's
 // alpha is ignored except that a window of alpha 0 paints nothing; the wallpaper behind every
-// window is one color.
+// window is one color; text is drawn in a small font of capitals.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Platform/Rect.h"
+#include "Platform/Sim/SimMenuBar.h"
 #include "Platform/Sim/SimOwnWindows.h"
 #include "Platform/Sim/SimWindowServer.h"
 
@@ -37,12 +39,22 @@ class SimCompositor {
   using WindowNumber = SimWindowServer::WindowNumber;
   static constexpr WindowNumber wallpaper = 0;
   static constexpr double titleBarHeight = 22;
+  static constexpr double addressBarHeight = 30;  // below the title bar, when there is a tab
+  static constexpr double menuBarHeight = 24;
+  static constexpr double captionHeight = 44;  // below the screen in a PNG
   static constexpr Rgb wallpaperColor{28, 74, 92};
 
-  // How a window looks: its name in the title bar and the address its tab shows, if any.
+  // How a window looks: its name in the title bar (the page title) and the address its tab
+  // shows, if any.
   struct Look {
     std::string name;
     std::optional<std::string> address;
+  };
+  // What a PNG shows beside the screens: the menu bar on the primary screen (absent: none) and
+  // a caption below each screen (empty: none).
+  struct Decoration {
+    std::optional<SimMenuBar> menuBar;
+    std::string caption;
   };
   using Looks = std::function<Look(WindowNumber)>;
 
@@ -64,8 +76,8 @@ class SimCompositor {
   const SimWindowServer& server() const { return server_; }
   const SimOwnWindows* ownWindows() const { return ownWindows_; }
 
-  // Without looks a window shows its scenario name (else its title, else "window N") and the
-  // address of its tab.
+  // Without looks a window shows its shown title (SimWindowServer::Window::shownTitle; else
+  // its scenario name, else "window N") and the address of its tab.
   void setLooks(Looks looks) { looks_ = std::move(looks); }
   Look look(WindowNumber window) const;
 
@@ -81,17 +93,29 @@ class SimCompositor {
   std::optional<WindowNumber> clickAt(Point point) const;
 
   // A text picture of every screen: one character per cell of 16 by 32 points, a letter per
-  // window (upper case in color, lower case when grayed), "." for the wallpaper, and a legend.
+  // window (upper case in color, lower case when grayed), "." for the wallpaper, and a table of
+  // the windows under it.
   std::string renderText() const;
+  // What the text pictures mean, to be said once before the first.
+  static const char* textLegend();
   // Writes each screen as an 8-bit RGB PNG: the primary at `path`, the others beside it with
-  // "-2", "-3", ... before the extension. False when a file cannot be written.
-  bool writePng(const std::filesystem::path& path) const;
-  static bool writePng(const Picture& picture, const std::filesystem::path& path);
+  // "-2", "-3", ... before the extension, each decorated (the caption also as the PNG's
+  // description). False when a file cannot be written.
+  bool writePng(const std::filesystem::path& path, const Decoration& decoration = {}) const;
+  static bool writePng(const Picture& picture, const std::filesystem::path& path,
+                       const std::string& description = {});
+  // The picture with the menu bar drawn over its top and the caption in a band below it.
+  static Picture decorated(const Picture& picture, const std::optional<SimMenuBar>& menuBar,
+                           const std::string& caption);
 
  private:
   struct Style {
     std::string name;
+    std::optional<std::string> address;
+    std::string site;  // the host, or the name without an address
     Rgb base;
+    Size size;
+    std::uint32_t seed = 0;  // varies the page's lines from site to site
   };
   Style style(WindowNumber window) const;
   static Rgb paint(const Style& style, Point inWindow);

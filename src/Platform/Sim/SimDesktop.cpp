@@ -8,6 +8,7 @@
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimPrivacySettings.h"
 #include "Platform/Sim/SimSkyLight.h"
 
 namespace palewick {
@@ -39,6 +40,11 @@ SimDesktop::SimDesktop() : windowServer_(&add(std::make_unique<SimWindowServer>(
   add(std::make_unique<SimSkyLight>(*windowServer_, runLoop_));
   add(std::make_unique<SimLayerRuntime>());
   add(std::make_unique<SimOwnWindows>(*windowServer_));
+  // The system's settings open at their addresses.
+  add(std::make_unique<SimPrivacySettings>(*this));
+  workspace_.setOpenListener([this](std::string_view address) {
+    if (auto* settings = find<SimPrivacySettings>()) settings->open(address);
+  });
 }
 
 SimDesktop::~SimDesktop() {

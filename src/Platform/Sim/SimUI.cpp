@@ -36,4 +36,25 @@ void SimUI::clientEnding(ClientId client) {
   if (auto* application = this->application(client)) application->clientEnded();
 }
 
+void SimUI::fillMenuBar(SimMenuBar& bar) const {
+  for (const auto& [id, app] : applications_) {
+    if (app->isTerminated() || app->hasEnded()) continue;
+    if (const auto menu = app->mainMenu(); menu && app->isActive()) {
+      // The application's menu under its name, then its other menus' titles.
+      bar.menus.resize(1);
+      const auto& items = menu->items();
+      for (std::size_t i = 1; i < items.size(); ++i) {
+        const auto& submenu = items[i]->submenu();
+        bar.menus.push_back(submenu && !submenu->title().empty() ? submenu->title()
+                                                                 : items[i]->title());
+      }
+    }
+    for (const auto& item : app->statusBar().items()) {
+      const auto& image = item->button().image;
+      bar.statusItems.push_back({image ? image->symbolName : std::string(),
+                                 image ? image->accessibilityDescription : std::string()});
+    }
+  }
+}
+
 }  // namespace palewick

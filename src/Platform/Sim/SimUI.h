@@ -3,21 +3,23 @@
 // The user-interface side of the simulated desktop: one application object per client, made
 // when first asked for, and the general pasteboard they share. As a process becomes frontmost,
 // its application hears that it became active; as a client ends, its menus and status items
-// leave the menu bar. Added to a desktop with `SimUI::of(desktop)`
-// (which adds it the first time). Main thread.
+// leave the menu bar. It tells pictures of the screen what the menu bar shows: the active
+// application's main menu and every running application's status items. Added to a desktop with
+// `SimUI::of(desktop)` (which adds it the first time). Main thread.
 
 #include <map>
 #include <memory>
 
 #include "Platform/Sim/DesktopComponent.h"
 #include "Platform/Sim/SimApplication.h"
+#include "Platform/Sim/SimMenuBar.h"
 #include "Platform/UI/Pasteboard.h"
 
 namespace palewick {
 
 class SimDesktop;
 
-class SimUI final : public DesktopComponent {
+class SimUI final : public DesktopComponent, public MenuBarContents {
  public:
   explicit SimUI(SimDesktop& desktop) : desktop_(desktop) {}
   // The desktop's, added on first use.
@@ -34,6 +36,7 @@ class SimUI final : public DesktopComponent {
 
   void processActivating(SimProcess& process) override;
   void clientEnding(ClientId client) override;
+  void fillMenuBar(SimMenuBar& bar) const override;
 
  private:
   SimDesktop& desktop_;

@@ -10,4 +10,9 @@ void SimUpdater::startUpdater() {
   started_ = true;
 }
 
+void SimUpdater::checkForUpdates(const void* sender) {
+  checks_.push_back(sender);
+  if (onCheck_) onCheck_(sender);
+}
+
 }  // namespace palewick

@@ -133,7 +133,8 @@ SimWindowServer::WindowNumber SimWindowServer::open(const WindowSpec& spec) {
                     .name = spec.name,
                     .title = spec.title,
                     .tab = spec.tab,
-                    .scriptID = spec.scriptID.value_or(std::int64_t{number})};
+                    .scriptID = spec.scriptID.value_or(std::int64_t{number}),
+                    .pageTitle = spec.tab ? spec.pageTitle : std::nullopt};
   order_.insert(frontOfLayer(spec.layer), made);
   report({.kind = Change::Kind::opened, .window = number});
   return number;
@@ -285,12 +286,32 @@ bool SimWindowServer::setActiveSpace(SpaceID space) {
   return true;
 }
 
-bool SimWindowServer::setTab(WindowNumber number, std::optional<std::string> address) {
+bool SimWindowServer::setTab(WindowNumber number, std::optional<std::string> address,
+                             std::optional<std::string> pageTitle) {
   Window* found = find(number);
-  if (found == nullptr || found->tab == address) return false;
+  if (!address) pageTitle.reset();
+  if (found == nullptr || (found->tab == address && found->pageTitle == pageTitle)) return false;
+  const bool sameAddress = found->tab == address;
   found->tab = std::move(address);
-  report({.kind = Change::Kind::tabChanged, .window = number, .pid = found->ownerPID});
+  found->pageTitle = std::move(pageTitle);
+  report({.kind = sameAddress ? Change::Kind::titleChanged : Change::Kind::tabChanged,
+          .window = number,
+          .pid = found->ownerPID});
   return true;
+}
+
+std::string SimWindowServer::Window::shownTitle() const {
+  if (!tab) return title;
+  return pageTitle ? *pageTitle : tabHost();
+}
+
+std::string SimWindowServer::Window::tabHost() const {
+  if (!tab) return {};
+  std::string_view host(*tab);
+  if (const auto scheme = host.find("://"); scheme != std::string_view::npos) {
+    host.remove_prefix(scheme + 3);
+  }
+  return std::string(host.substr(0, host.find_first_of("/:?#")));
 }
 
 bool SimWindowServer::setTitle(WindowNumber number, std::string title) {

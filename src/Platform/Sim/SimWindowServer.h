@@ -79,10 +79,16 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
     bool orderedIn = true;
     bool desktopElement = false;  // wallpaper and desktop icons
     // What it shows.
-    std::string name = {};                // its name in a scenario; may be empty
-    std::string title = {};               // the window's title
-    std::optional<std::string> tab = {};  // the address its tab shows; absent: no tab
-    std::int64_t scriptID = 0;            // the id scripts know it by
+    std::string name = {};                      // its name in a scenario; may be empty
+    std::string title = {};                     // the window's title
+    std::optional<std::string> tab = {};        // the address its tab shows; absent: no tab
+    std::int64_t scriptID = 0;                  // the id scripts know it by
+    std::optional<std::string> pageTitle = {};  // the title of the page its tab shows, if given
+    // What its title bar shows: the page title of its tab (given, else the tab's host), else
+    // its title.
+    std::string shownTitle() const;
+    // The host of the address its tab shows; empty without a tab.
+    std::string tabHost() const;
   };
 
   // What `open` makes; `number` absent picks the next free number.
@@ -100,6 +106,7 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
     std::string title = {};
     std::optional<std::string> tab = {};
     std::optional<std::int64_t> scriptID = std::nullopt;  // absent: the window's number
+    std::optional<std::string> pageTitle = {};
   };
 
   // `pid` is set for ownerHidden and ownerShown and, since the window is gone or its owner is
@@ -167,7 +174,9 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
   bool setOwnerHidden(std::int32_t pid, bool hidden);
   bool setActiveSpace(SpaceID space);
   // What a window shows; false when it does not exist or already shows it.
-  bool setTab(WindowNumber window, std::optional<std::string> address);
+  // A tab's page has the title given, or none known (its host shows).
+  bool setTab(WindowNumber window, std::optional<std::string> address,
+              std::optional<std::string> pageTitle = std::nullopt);
   bool setTitle(WindowNumber window, std::string title);
 
   // An application's windows: hidden or shown, moved to the front, closed. The desktop calls

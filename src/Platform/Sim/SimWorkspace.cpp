@@ -33,6 +33,7 @@ FileIcon SimWorkspace::icon(const std::filesystem::path& forFileAt) const {
 
 bool SimWorkspace::open(std::string_view address) {
   opened_.emplace_back(address);
+  if (openListener_) openListener_(address);
   return true;
 }
 

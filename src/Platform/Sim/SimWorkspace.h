@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ class SimWorkspace final : public Workspace {
   std::shared_ptr<SimProcess> nextFrontmost(const SimProcess& leaving) const;
 
   const std::vector<std::string>& opened() const { return opened_; }
+  // Told of every address opened, after it is recorded (the desktop's own handlers).
+  void setOpenListener(std::function<void(std::string_view)> listener) {
+    openListener_ = std::move(listener);
+  }
 
  private:
   std::vector<Installed> installed_;
@@ -68,6 +73,7 @@ class SimWorkspace final : public Workspace {
   std::shared_ptr<SimProcess> frontmost_;
   std::vector<std::weak_ptr<SimProcess>> activations_;  // most recent last
   std::vector<std::string> opened_;
+  std::function<void(std::string_view)> openListener_;
   std::int32_t nextPid_ = 501;
   mutable std::int64_t applicationLookups_ = 0;
   mutable std::int64_t iconLookups_ = 0;

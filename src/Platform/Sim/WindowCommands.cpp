@@ -97,9 +97,17 @@ plist::Value faultValue(const std::string& text) {
   return plist::Value{text};
 }
 
+// The title of a tab's page, when a quoted text follows its address.
+std::optional<std::string> pageTitle(ScenarioReader& in) {
+  const ScenarioToken* next = in.peek();
+  if (next == nullptr || !next->quoted) return std::nullopt;
+  return in.text("a page title in quotes");
+}
+
 void addWindowActions(ScenarioCommands& commands) {
   commands.add("window",
-               "A W at X,Y size WxH [tab URL|no-tab] [id N] [layer L] [alpha F] [space S|all] "
+               "A W at X,Y size WxH [tab URL [\"PAGE TITLE\"]|no-tab] [id N] [layer L] [alpha F] "
+               "[space S|all] "
                "[title \"T\"] [minimized] [ordered-out] [desktop-element]",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string app = in.alias("app");
@@ -119,6 +127,7 @@ void addWindowActions(ScenarioCommands& commands) {
                                   "minimized", "ordered-out", "desktop-element"});
                    if (option == "tab") {
                      spec.tab = in.word("an address");
+                     spec.pageTitle = pageTitle(in);
                    } else if (option == "no-tab") {
                      spec.tab.reset();
                    } else if (option == "id") {
@@ -146,12 +155,15 @@ void addWindowActions(ScenarioCommands& commands) {
                    run.bind(alias, server.open(spec));
                  };
                });
-  commands.add("tab", "W URL|no-tab", [](ScenarioReader& in) -> ScenarioAction {
+  commands.add("tab", "W URL [\"PAGE TITLE\"]|no-tab", [](ScenarioReader& in) -> ScenarioAction {
     const std::string alias = in.alias("window");
-    std::optional<std::string> address;
-    if (!in.accept("no-tab")) address = in.word("an address or `no-tab`");
+    std::optional<std::string> address, title;
+    if (!in.accept("no-tab")) {
+      address = in.word("an address or `no-tab`");
+      title = pageTitle(in);
+    }
     return [=](ScenarioRun& run) {
-      run.desktop().windowServer().setTab(numberOf(run, alias), address);
+      run.desktop().windowServer().setTab(numberOf(run, alias), address, title);
     };
   });
   commands.add("move", "W X,Y", [](ScenarioReader& in) -> ScenarioAction {

@@ -268,25 +268,33 @@ std::vector<Size> Layout::stackSizes(const View& stack, const ViewEnvironment& o
     for (size_t i : shown) sizes[i] = measure(stack.children[i], childEnv, proposal(std::nullopt));
     return sizes;
   }
-  // The platform's way: the children that can grow without end (spacers, frames without a
-  // maximum) wait until the others have taken what they need, those from the least to the most
-  // flexible, each offered an even share of what is left less what the waiting ones need at
-  // least; then the waiting ones share the rest in their order.
-  std::vector<std::pair<double, size_t>> order, growing;
-  double reserved = 0;
+  // The platform's way, on a grid where a text too wide for its share wraps: the children that
+  // can grow without end (spacers, frames without a maximum) wait until the others have taken
+  // what they need, and texts that may wrap go after the controls and other fixed children, so
+  // a control's title is cut only when the texts beside it cannot give way. Within each group
+  // the least flexible goes first, offered an even share of what is left less what the groups
+  // after it need at least; the growing ones share the rest in their order.
+  std::vector<std::pair<double, size_t>> fixed, wrapping, growing;
+  double wrappingLeast = 0, growingLeast = 0;
   for (size_t i : shown) {
     const View& child = stack.children[i];
     const double least = length(measure(child, childEnv, proposal(0.0)));
     const double most = length(measure(child, childEnv, proposal(infinity)));
-    if (std::isfinite(most)) {
-      order.emplace_back(most - least, i);
-    } else {
+    const bool wraps = (child.kind == View::Kind::text || child.kind == View::Kind::link) &&
+                       environmentOf(child, childEnv).lineLimit.value_or(0) != 1 && !vertical;
+    if (!std::isfinite(most)) {
       growing.emplace_back(least, i);
-      reserved += least;
+      growingLeast += least;
+    } else if (wraps) {
+      wrapping.emplace_back(most - least, i);
+      wrappingLeast += least;
+    } else {
+      fixed.emplace_back(most - least, i);
     }
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto byFlexibility = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(fixed.begin(), fixed.end(), byFlexibility);
+  std::stable_sort(wrapping.begin(), wrapping.end(), byFlexibility);
   double remaining = *along - spacing * static_cast<double>(shown.empty() ? 0 : shown.size() - 1);
   auto offer = [&](const std::vector<std::pair<double, size_t>>& children, double held) {
     size_t left = children.size();
@@ -298,7 +306,8 @@ std::vector<Size> Layout::stackSizes(const View& stack, const ViewEnvironment& o
       --left;
     }
   };
-  offer(order, reserved);
+  offer(fixed, wrappingLeast + growingLeast);
+  offer(wrapping, growingLeast);
   offer(growing, 0);
   return sizes;
 }

@@ -78,6 +78,9 @@ TerminalFrontEnd::TerminalFrontEnd(SimDesktop& desktop, SimApplication* applicat
       pacer_(desktop),
       waiting_(std::make_unique<Waiting>(*this)),
       prompts_(desktop) {
+  if (auto* settings = desktop.find<SimPrivacySettings>()) {
+    privacy_ = std::make_unique<PrivacyPane>(*settings);
+  }
   curses_->screen = newterm(type, out, in);
   if (!curses_->screen) throw std::runtime_error("the terminal cannot be used");
   set_term(curses_->screen);
@@ -157,7 +160,7 @@ std::string TerminalFrontEnd::helpLine() const {
     line += (line.empty() ? "" : "  ") + entry;
   };
   if (!note_.empty() && RealTimePacer::realSeconds() < noteUntil_) add(note_);
-  if (!prompts_.empty() || modal_) {
+  if (!prompts_.empty() || modal_ || (privacy_ && privacy_->isShowing())) {
     add("Tab focus  Space press  Return default  Esc cancel");
     return line;
   }
@@ -349,9 +352,14 @@ std::size_t TerminalFrontEnd::draw() {
   } else {
     screen_.setModal(std::nullopt);
   }
+  const bool privacyShows = privacy_ && privacy_->update();
   if (const auto* prompt = prompts_.front()) {
     screen_.setSystemModal(
         TerminalScreen::Modal{prompt->view(), prompt->contentSize(), prompt->title()});
+  } else if (privacyShows) {
+    // The system's settings over the desktop, below any prompt.
+    screen_.setSystemModal(TerminalScreen::Modal{privacy_->view(), privacy_->contentSize(),
+                                                 std::string(SimPrivacySettings::title)});
   } else {
     screen_.setSystemModal(std::nullopt);
   }
@@ -452,7 +460,10 @@ bool TerminalFrontEnd::handle(const ui::KeyAction& key) {
     default:
       break;
   }
+  // Moving the view and the pace keys change nothing in the world; every other key may.
+  if (key.verb != Verb::faster && key.verb != Verb::slower) personActed_ = true;
   if (!prompts_.empty()) return prompts_.handle(key);
+  if (privacy_ && privacy_->isShowing()) return privacy_->handle(key);
   if (modal_) return modal_->handle(key);
   const bool live = application_ && !application_->isTerminated();
   struct QuitCheck {

@@ -36,6 +36,7 @@
 #include "Platform/Sim/RealTimePacer.h"
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/Terminal/PrivacyPane.h"
 #include "Platform/Sim/Terminal/SystemPrompts.h"
 #include "Platform/Sim/Terminal/TerminalModal.h"
 #include "Platform/Sim/Terminal/TerminalScreen.h"
@@ -90,6 +91,9 @@ class TerminalFrontEnd {
   // Whether the application terminated through the person's keys, or the terminal's input ended.
   bool personQuit() const { return personQuit_; }
   bool inputEnded() const { return inputEnded_; }
+  // Whether the person has pressed a key other than the pace keys (F7, F8) and Control-C: from
+  // then on the world is no longer the scenario's alone.
+  bool personActed() const { return personActed_; }
 
   // The system prompts waiting for the person, the one showing first.
   std::vector<SystemPrompts::Prompt> prompts() const { return prompts_.list(); }
@@ -122,6 +126,7 @@ class TerminalFrontEnd {
   RealTimePacer pacer_;
   std::unique_ptr<Waiting> waiting_;
   SystemPrompts prompts_;
+  std::unique_ptr<PrivacyPane> privacy_;
   std::optional<TerminalScreen::Frame> shown_;
   // What the last draw showed, to draw nothing while nothing changed: the keys and steps since
   // (`dirty_`), the window server's changes and what else the cells come from.
@@ -150,6 +155,7 @@ class TerminalFrontEnd {
   bool stopped_ = false;
   bool inputEnded_ = false;
   bool personQuit_ = false;
+  bool personActed_ = false;
 };
 
 }  // namespace palewick

@@ -171,13 +171,46 @@ void TerminalScreen::drawForeign(Frame& frame, const SimWindowServer::Window& wi
       frame.cells.write(x, y, glyph, a, clip);
     }
   }
-  std::string label = window.title;
-  if (window.tab) label += label.empty() ? *window.tab : " - " + *window.tab;
+  // The title bar shows the page title; below it the address bar, then a plain picture of the
+  // page: a band with the site's name, a picture and lines of text.
   ui::CellAttributes titleAttributes;
   titleAttributes.bold = true;
+  const std::string title = window.shownTitle();
   frame.cells.write(
-      x0 + 2, y0, label, titleAttributes,
+      x0 + 2, y0, title.empty() ? std::string() : " " + title + " ", titleAttributes,
       ui::CellClip{std::max(clip.x0, x0 + 1), clip.y0, std::min(clip.x1, x1 - 1), clip.y1});
+  const ui::CellClip inner{std::max(clip.x0, x0 + 1), std::max(clip.y0, y0 + 1),
+                           std::min(clip.x1, x1 - 1), std::min(clip.y1, y1 - 1)};
+  int page = y0 + 1;
+  if (window.tab) {
+    ui::CellAttributes field;
+    field.underline = true;
+    frame.cells.paint(x0 + 2, x1 - 2, page, field, inner);
+    frame.cells.write(x0 + 2, page, *window.tab, field,
+                      ui::CellClip{inner.x0, inner.y0, std::min(inner.x1, x1 - 2), inner.y1});
+    ++page;
+  }
+  ui::CellAttributes band;
+  band.reverse = true;
+  frame.cells.paint(x0 + 1, x1 - 1, page, band, inner);
+  band.bold = true;
+  const std::string site = window.tab ? window.tabHost() : window.title;
+  frame.cells.write(x0 + 2, page, site, band, inner);
+  const int width = x1 - x0 - 4;
+  const int pictureWidth = std::min(24, width * 2 / 5);
+  const int pictureBottom = page + 2 + std::min(5, pictureWidth / 4);
+  ui::CellAttributes text;
+  text.foreground = ui::ForegroundStyle::secondary;
+  for (int y = page + 2; y < y1 - 1; ++y) {
+    int left = x0 + 2;
+    if (y < pictureBottom) {
+      for (int x = left; x < left + pictureWidth; ++x) frame.cells.write(x, y, "▒", {}, inner);
+      left += pictureWidth + 2;
+    }
+    if ((y - page) % 2 != 0) continue;
+    const int shorter = static_cast<int>((static_cast<unsigned>(y - page) * 7U) % 5U) * 3;
+    for (int x = left; x < x1 - 3 - shorter; ++x) frame.cells.write(x, y, "━", text, inner);
+  }
   const auto appColor = static_cast<std::uint8_t>(
       firstAppColor + static_cast<std::uint32_t>(window.ownerPID) % appColors);
   const int columns = frame.cells.columns();
@@ -326,6 +359,8 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   view_.deskTop = 1;
   const auto layOut = [&] {
     view_.deskEnd = rows - (rows >= 3 + keyLineRowsAtMost ? keyLineRows(keyLine_, columns) : 1);
+    // The caption's own row, while the desktop keeps more than one.
+    if (!caption_.empty() && view_.deskEnd > 2) --view_.deskEnd;
     view_.extentColumns = std::max(columns, extentColumns);
     view_.extentRows = std::max(view_.deskEnd, extentRows);
   };
@@ -425,7 +460,20 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     const auto fitted = ui::UnicodeText::fitted(note, right - 2 - x, ui::TruncationMode::tail);
     frame.cells.write(right - 2 - fitted.width, 0, fitted.graphemes, bar, top);
   }
-  drawKeyLine(frame, rows - view_.deskEnd);
+  if (!caption_.empty() && view_.deskEnd + 1 < rows) {
+    ui::CellAttributes said;
+    said.reverse = true;
+    said.bold = true;
+    const int y = view_.deskEnd;
+    const ui::CellClip line{0, y, columns, y + 1};
+    frame.cells.paint(0, columns, y, said, line);
+    const auto fitted = ui::UnicodeText::fitted(caption_, columns - 2, ui::TruncationMode::tail);
+    frame.cells.write(1, y, fitted.graphemes, said, line);
+    tint(frame, 0, y, columns, y + 1, plain);
+    drawKeyLine(frame, rows - view_.deskEnd - 1);
+  } else {
+    drawKeyLine(frame, rows - view_.deskEnd);
+  }
   return frame;
 }
 

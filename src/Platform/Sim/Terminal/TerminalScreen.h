@@ -4,7 +4,8 @@
 // at the left, the status item at the right), the simulated desktop's windows back to front as
 // the window server stacks them (other applications' windows as framed boxes with their
 // titles, in their application's color or gray where the desktop picture grays them; our own
-// windows drawn by the text renderer), the modal being run on top, and the key line on the
+// windows drawn by the text renderer), the modal being run on top, a caption saying what is
+// happening on a row of its own above the key line while there is one, and the key line on the
 // bottom row (two rows where one is too narrow for it). A cell stands for 8 by 16 points of the
 // screens, whose origin is the top left cell; the menu bar covers their first row. An open menu
 // hangs from the menu bar: the status menu at the right, below the status item (submenus to its
@@ -96,6 +97,10 @@ class TerminalScreen {
     windowKeys_ = std::move(windowKeys);
     shortWindowKeys_ = std::move(shortWindowKeys);
   }
+  // What is happening now, on a row of its own between the desktop and the key line (menus and
+  // modals stay above it); empty: no such row.
+  void setCaption(std::string caption) { caption_ = std::move(caption); }
+  const std::string& caption() const { return caption_; }
   void setModal(std::optional<Modal> modal) { modal_ = modal; }
   // The open menus, drawn below the status item or the menu bar's open title; null: none.
   void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
@@ -146,6 +151,7 @@ class TerminalScreen {
   std::string windowKeys_;
   std::string shortWindowKeys_;
   std::string keyLine_;  // the help line as shown, with how to pan where the view pans
+  std::string caption_;
   std::optional<Modal> modal_;
   std::optional<Modal> systemModal_;
   const ui::MenuTracking* menus_ = nullptr;
