@@ -18,10 +18,10 @@ start_session 80 24 \
      PALEWICK_DEFAULTS_DIR='$work/data' $program --pace 10 '$scenario' 2>'$work/log'; \
    echo \$? >'$work/status'; stty -a >'$work/stty'; tmux wait-for -S $channel-ended"
 
-await "┌─Far - https://example.org/" "the view did not go to the window far away"
+await "┌─ Far ─" "the view did not go to the window far away"
 echo "$screen" | head -1 | grep -Eq "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/62" ||
   fail "the menu bar does not show where the view stands"
-echo "$screen" | grep -q "┌─Near" && fail "the window near the corner still shows"
+echo "$screen" | grep -q "┌─ Near ─" && fail "the window near the corner still shows"
 keys=$(echo "$screen" | tail -2)
 echo "$keys" | grep -q "F9 status menu" || fail "the key line does not name F9"
 echo "$keys" | grep -q "S-Arrows pan" || fail "the key line does not say how to pan"

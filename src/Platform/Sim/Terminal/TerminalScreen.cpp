@@ -465,10 +465,10 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     said.reverse = true;
     said.bold = true;
     const int y = view_.deskEnd;
-    const ui::CellClip line{0, y, columns, y + 1};
-    frame.cells.paint(0, columns, y, said, line);
+    const ui::CellClip captionRow{0, y, columns, y + 1};
+    frame.cells.paint(0, columns, y, said, captionRow);
     const auto fitted = ui::UnicodeText::fitted(caption_, columns - 2, ui::TruncationMode::tail);
-    frame.cells.write(1, y, fitted.graphemes, said, line);
+    frame.cells.write(1, y, fitted.graphemes, said, captionRow);
     tint(frame, 0, y, columns, y + 1, plain);
     drawKeyLine(frame, rows - view_.deskEnd - 1);
   } else {
