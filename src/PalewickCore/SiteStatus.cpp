@@ -50,13 +50,17 @@ std::string SiteStatus::text() const {
   }
   // A rule that turns gray right away counts nothing, so it has no period.
   if (!period) return "Turns gray when you open it";
-  std::string usage;
-  if (minutesLimit) usage = usedOf(minutesUsed, *minutesLimit, "minute");
+  // Built in one buffer: the status menu and the sidebar word every listed rule at each showing.
+  std::string line = "In color: ";
+  line.reserve(64);
+  if (minutesLimit) line += usedOf(minutesUsed, *minutesLimit, "minute");
   if (opensLimit) {
-    if (!usage.empty()) usage += " and ";
-    usage += usedOf(opensUsed, *opensLimit, "open");
+    if (minutesLimit) line += " and ";
+    line += usedOf(opensUsed, *opensLimit, "open");
   }
-  return "In color: " + usage + " " + std::string(periodWord(*period));
+  line += ' ';
+  line += periodWord(*period);
+  return line;
 }
 
 }  // namespace palewick

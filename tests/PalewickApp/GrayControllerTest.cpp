@@ -317,5 +317,36 @@ TEST_F(GrayControllerTest, TheEndOfTheSessionDropsTheWindowsOfEveryBrowser) {
   EXPECT_TRUE(running.windows().empty());
 }
 
+// A browser that crashes while another runs: its quit check drops its windows at once, before
+// the reading it asks for (the status menu and the settings read them).
+TEST_F(GrayControllerTest, ABrowsersQuitDropsItsWindowsBeforeTheNextReading) {
+  launch(chrome, 600);
+  launch(safari, 300);
+  const auto pidOf = [&](const char* id) {
+    return desktop.workspace().runningApplications(id).front()->processIdentifier();
+  };
+  for (const char* id : {chrome, safari}) {
+    const auto number =
+        desktop.windowServer().open({.ownerPID = pidOf(id), .bounds = Rect(100, 80, 600, 300)});
+    desktop.windowServer().setTab(number, "https://example.org/");
+  }
+  GrayController& running = start();
+  desktop.advance(1);
+  ASSERT_EQ(running.windows().size(), 2U);
+  // Just after a backup reading, so that none runs between the crash and the quit check.
+  const auto readings = GrayControllerInspection(running).readingsStarted();
+  for (int step = 0; step < 120 && GrayControllerInspection(running).readingsStarted() == readings;
+       ++step) {
+    desktop.advance(0.05);
+  }
+  desktop.quit(pidOf(chrome), SimDesktop::defaultListingLag, SimDesktop::QuitWindows::vanish);
+  desktop.advance(1.05);
+  ASSERT_EQ(std::ranges::count(lines(), std::string("Google Chrome quit"),
+                               [](const std::string& line) { return line.substr(9); }),
+            1);
+  ASSERT_EQ(running.windows().size(), 1U);
+  EXPECT_EQ(running.windows().front().key.browser, safari);
+}
+
 }  // namespace
 }  // namespace palewick

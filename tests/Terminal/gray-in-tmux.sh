@@ -39,10 +39,7 @@ case "$other" in *"$gray"*) screen="$other"; fail "the window in color shows gra
 
 tm send-keys -t "$session" F9
 await "Quit Palewick" "F9 did not open the status menu"
-tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
-[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
-[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
+quit_with_alt_q
 tm kill-server 2>/dev/null
 rm -rf "$work"
 echo "ok"

@@ -22,12 +22,26 @@ start_session() {
     || { echo "tmux could not start"; rm -rf "$work"; exit 77; }
 }
 # Waits until the screen shows what `grep -E` finds for $1, capturing it again every tenth of a
-# second; fails with $2 once $3 seconds (15 by default) have passed without it.
+# second; fails with $2 once $3 seconds (15 by default) have passed without it. A capture may
+# catch the terminal in the middle of a drawing: once it shows what is expected, the screen is
+# captured again until two captures in a row are the same (for a second at most, the screen of a
+# scenario playing fast may never stand still), and $screen is the last of them.
 await() {
   deadline=$(( $(date +%s) + ${3:-15} ))
   while :; do
     screen=$(tm capture-pane -p -t "$session" 2>/dev/null)
-    echo "$screen" | grep -Eq -- "$1" && return 0
+    if echo "$screen" | grep -Eq -- "$1"; then
+      settled=0
+      while [ $settled -lt 10 ]; do
+        sleep 0.1
+        again=$(tm capture-pane -p -t "$session" 2>/dev/null)
+        [ "$again" = "$screen" ] && return 0
+        echo "$again" | grep -Eq -- "$1" || break
+        screen="$again"
+        settled=$((settled + 1))
+      done
+      [ $settled -ge 10 ] && return 0
+    fi
     [ "$(date +%s)" -gt "$deadline" ] && fail "$2"
     sleep 0.1
   done
@@ -41,4 +55,12 @@ await_gone() {
     [ "$(date +%s)" -gt "$deadline" ] && fail "$2"
     sleep 0.1
   done
+}
+# Sends Alt-q and waits for the program to end, which must be with status 0 (the session's shell
+# writes it to $work/status and then signals $channel-ended).
+quit_with_alt_q() {
+  tm send-keys -t "$session" M-q
+  timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+  [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
+  [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 }

@@ -60,6 +60,8 @@ Menu::~Menu() {
 void Menu::addItem(std::shared_ptr<MenuItem> item) {
   if (item->menu_) return;  // already in a menu
   item->menu_ = this;
+  // Most menus hold a few items: room for them at once rather than growing one by one.
+  if (items_.empty()) items_.reserve(4);
   items_.push_back(std::move(item));
 }
 

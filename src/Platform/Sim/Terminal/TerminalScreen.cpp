@@ -372,17 +372,17 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     return line;
   };
   // The window's keys in their short words where the long ones would be cut.
-  const auto line = [&](bool withPan) {
+  const auto keyLineFor = [&](bool withPan) {
     const std::string pan = withPan ? "S-Arrows pan" : "";
     const std::string full = join({help_, pan, windowKeys_});
     if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
     return join({help_, pan, shortWindowKeys_});
   };
-  keyLine_ = line(false);
+  keyLine_ = keyLineFor(false);
   layOut();
   if (pans()) {
     // A longer key line only leaves fewer rows for the desktop: the view still pans.
-    keyLine_ = line(true);
+    keyLine_ = keyLineFor(true);
     layOut();
   }
   clampView();
