@@ -1,5 +1,5 @@
 # Front door of the build. Every target installs missing Debian packages first.
-.PHONY: all deps demo soak test test-clang test-release asan bench fuzz format format-check clean
+.PHONY: all deps demo soak test test-clang test-release asan bench fuzz format format-check tidy clean
 
 JOBS ?= $(shell nproc)
 
@@ -44,6 +44,11 @@ format: deps
 
 format-check: deps
 	@tools/format --check
+
+# clang-tidy's checks of .clang-tidy over src/, with the dev preset's compile commands.
+tidy: deps
+	@cmake --preset dev >/dev/null
+	@JOBS=$(JOBS) tools/tidy build/dev
 
 clean:
 	rm -rf build

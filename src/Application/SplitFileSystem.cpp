@@ -17,7 +17,7 @@ fs::path normalized(const fs::path& path) {
 
 }  // namespace
 
-SplitFileSystem::SplitFileSystem(FileSystem& inside, std::vector<fs::path> folders,
+SplitFileSystem::SplitFileSystem(FileSystem& inside, const std::vector<fs::path>& folders,
                                  FileSystem& outside)
     : inside_(inside), outside_(outside) {
   for (const auto& folder : folders) folders_.push_back(normalized(folder));

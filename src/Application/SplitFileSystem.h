@@ -14,7 +14,7 @@ namespace palewick {
 
 class SplitFileSystem final : public FileSystem {
  public:
-  SplitFileSystem(FileSystem& inside, std::vector<std::filesystem::path> folders,
+  SplitFileSystem(FileSystem& inside, const std::vector<std::filesystem::path>& folders,
                   FileSystem& outside);
 
   bool exists(const std::filesystem::path& path) const override;

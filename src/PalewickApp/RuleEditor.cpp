@@ -212,8 +212,8 @@ std::string RuleEditor::limitExplanation(std::optional<std::int64_t> minutes,
 }
 
 ui::View RuleEditor::limitRow(std::string title, bool isOn, bool isOnlyLimit, std::int64_t value,
-                              std::string noun, std::int64_t minimum, std::int64_t maximum,
-                              std::function<void(std::optional<std::int64_t>)> set) const {
+                              const std::string& noun, std::int64_t minimum, std::int64_t maximum,
+                              const std::function<void(std::optional<std::int64_t>)>& set) const {
   ui::Binding<bool> checked(
       [isOn] { return isOn; },
       [set, value](bool on) { set(on ? std::optional(value) : std::nullopt); });

@@ -100,8 +100,8 @@ struct RuleEditor {
   void writeTrigger(std::optional<std::int64_t> minutes, std::optional<std::int64_t> opens,
                     CountPeriod per) const;
   ui::View limitRow(std::string title, bool isOn, bool isOnlyLimit, std::int64_t value,
-                    std::string noun, std::int64_t minimum, std::int64_t maximum,
-                    std::function<void(std::optional<std::int64_t>)> set) const;
+                    const std::string& noun, std::int64_t minimum, std::int64_t maximum,
+                    const std::function<void(std::optional<std::int64_t>)>& set) const;
 };
 
 }  // namespace palewick

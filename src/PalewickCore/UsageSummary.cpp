@@ -29,7 +29,7 @@ Int saturatingAdd(Int a, Int b) {
 std::string minutesText(UInt minutes) {
   if (minutes == 0) return "<1m";
   if (minutes < 60) return std::to_string(minutes) + "m";
-  const std::string hours = std::to_string(minutes / 60) + "h";
+  std::string hours = std::to_string(minutes / 60) + "h";
   if (minutes % 60 == 0) return hours;
   return hours + " " + std::to_string(minutes % 60) + "m";
 }

@@ -209,7 +209,7 @@ class SampleGrid {
 
   // Only for a grid whose places work.
   void coverByPlaces(const Rect& cover) {
-    Block block;
+    Block block{};
     if (!placedBlock(cover, block) && !sampledBlock(cover, block)) [[unlikely]] {
       return;
     }
@@ -217,7 +217,7 @@ class SampleGrid {
   }
 
   void coverBySamples(const Rect& cover) {
-    Block block;
+    Block block{};
     if (sampledBlock(cover, block)) mark(block);
   }
 
@@ -263,7 +263,11 @@ class SampleGrid {
     const Bits fraction = Bits{} + ((std::uint64_t{1} << fractionBits) - 4);
     const Bits clear = ((near + 2) & fraction) | (((away + 2) & fraction) << 32);
     const Bits unsure = std::bit_cast<Bits>(std::bit_cast<Words>(clear) == 0);
-    if (anyLaneSet(unsure | std::bit_cast<Bits>(far != far))) return false;
+    // `far != far` marks the lanes that are not a number.
+    if (anyLaneSet(unsure |
+                   std::bit_cast<Bits>(far != far))) {  // NOLINT(misc-redundant-expression)
+      return false;
+    }
     // The whole parts are the second 16 bits of each lane.
     const Shorts nearCounts = std::bit_cast<Shorts>(near);
     const Shorts awayCounts = std::bit_cast<Shorts>(away);

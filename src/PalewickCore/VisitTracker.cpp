@@ -232,6 +232,8 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
     const BrowserWindow& window = windows[index];
     const std::size_t position = ruleOfWindow[index];
     Appearance appearance = Appearance::color;
+    // The cases in their order of precedence; several give the same appearance.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (const auto request = requests.find(window.id);
         request != requests.end() && request->second == WindowRequest::grayThisWindow) {
       appearance = Appearance::gray;
@@ -247,6 +249,7 @@ VisitTracker::Appearances VisitTracker::update(const RuleSet& rules,
       const KeyState& state = keys[position];
       appearance = state.active && state.gray ? Appearance::gray : Appearance::color;
     }
+    // NOLINTEND(bugprone-branch-clone)
     result.insert_or_assign(window.id, appearance);
   }
 

@@ -142,7 +142,8 @@ class VisitTracker {
 
     RuleIndex() = default;
     RuleIndex(const RuleIndex&) {}
-    RuleIndex& operator=(const RuleIndex&) {
+    RuleIndex& operator=(const RuleIndex& other) {
+      if (this == &other) return *this;
       lookup.reset();
       usage.clear();
       return *this;

@@ -39,7 +39,7 @@ std::string toUtf8(const icu::UnicodeString& text) {
 [[noreturn]] void fail(std::string sentence) { throw CalendarError{std::move(sentence)}; }
 
 // "de_DE.UTF-8@euro" -> "de_DE@euro"; "C" and "POSIX" -> "en_US_POSIX".
-std::string localeFromPosix(std::string value) {
+std::string localeFromPosix(const std::string& value) {
   if (value == "C" || value == "POSIX" || value.rfind("C.", 0) == 0) return "en_US_POSIX";
   const auto at = value.find('@');
   std::string modifier = at == std::string::npos ? "" : value.substr(at);

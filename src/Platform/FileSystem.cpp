@@ -117,7 +117,8 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-FileError::FileError(std::string operation, fs::path path, std::error_code code, std::string reason)
+FileError::FileError(std::string operation, fs::path path, std::error_code code,
+                     const std::string& reason)
     : std::runtime_error("could not " + operation + " \"" + path.string() +
                          "\": " + (reason.empty() ? code.message() : reason)),
       operation_(std::move(operation)),
@@ -155,6 +156,8 @@ std::string LocalFileSystem::readFile(const fs::path& path) const {
   if (static_cast<std::uintmax_t>(info.st_size) > maxFileSize) throw tooLarge();
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
+  // read() fills what is used of it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   std::array<char, 65536> buffer;
   for (;;) {
     const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());

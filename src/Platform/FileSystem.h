@@ -20,7 +20,7 @@ class FileError : public std::runtime_error {
   // The message is "could not <operation> "<path>": " and `reason` when given, else the
   // system's text for `code`.
   FileError(std::string operation, std::filesystem::path path, std::error_code code,
-            std::string reason = {});
+            const std::string& reason = {});
 
   const std::string& operation() const { return operation_; }
   const std::filesystem::path& path() const { return path_; }

@@ -300,36 +300,12 @@ TEST_F(RuleStoreTest, AConversionWhoseWritesFailLeavesTheOldFileAndLogsNothing) 
   EXPECT_TRUE(log.lines().empty());
 }
 
-// Things in the place of "rules.json" that must not be read: a pipe that would block, a device
-// that never ends, a file above the limit. Each is an unreadable rules file, left in place.
+// The rules store over this machine's disk (what lies in the place of its file: StoreFaultsTest).
 class RuleStoreOnDiskTest : public testing::SandboxTest {
  protected:
   LocalFileSystem files;
   RecordingLog log;
 };
-
-TEST_F(RuleStoreOnDiskTest, WhatIsNoRegularFileWithinTheLimitIsUnreadableAndLeftInPlace) {
-  const std::function<void(const std::string&)> faults[] = {
-      [&](const std::string& name) { sandbox.makePipe(name); },
-      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
-      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
-  };
-  for (std::size_t i = 0; i < std::size(faults); ++i) {
-    const std::string folder = "data" + std::to_string(i);
-    fs::create_directory(sandbox / folder);
-    faults[i](folder + "/rules.json");
-    const unsigned mode = sandbox.mode(folder + "/rules.json");
-    RuleStore store(sandbox / folder, files, log);
-    try {
-      store.loadOrCreate();
-      ADD_FAILURE() << folder << " was read";
-    } catch (const RuleStoreError& error) {
-      EXPECT_EQ(error, RuleStoreError::unreadable()) << folder;
-    }
-    EXPECT_EQ(sandbox.mode(folder + "/rules.json"), mode) << folder;
-    EXPECT_FALSE(fs::exists(sandbox / folder / "rules.json.bak")) << folder;
-  }
-}
 
 TEST_F(RuleStoreOnDiskTest, TheDataFolderAndItsFilesAreTheOwnersOnly) {
   RuleStore store(sandbox / "share" / "Palewick", files, log);

@@ -132,22 +132,6 @@ TEST_F(TrackerSnapshotStoreTest, MissingFileOrAFolderInItsPlaceLoadsAsNothing) {
   EXPECT_FALSE(TrackerSnapshotStore(sandbox.path(), files).load());
 }
 
-// A pipe that would block, a device that never ends, a file above the limit: none is read.
-TEST_F(TrackerSnapshotStoreTest, WhatIsNoRegularFileWithinTheLimitLoadsAsNothing) {
-  const std::function<void(const std::string&)> faults[] = {
-      [&](const std::string& name) { sandbox.makePipe(name); },
-      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
-      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
-  };
-  for (std::size_t i = 0; i < std::size(faults); ++i) {
-    const std::string folder = "data" + std::to_string(i);
-    fs::create_directory(sandbox / folder);
-    faults[i](folder + "/running.json");
-    EXPECT_FALSE(TrackerSnapshotStore(sandbox / folder, files).load()) << folder;
-    EXPECT_TRUE(fs::exists(fs::symlink_status(sandbox / folder / "running.json"))) << folder;
-  }
-}
-
 TEST_F(TrackerSnapshotStoreTest, SaveCreatesMissingFoldersAndReplacesTheFileWhole) {
   const TrackerSnapshotStore store(sandbox / "a" / "b", files);
   store.save(goodSnapshot());

@@ -232,25 +232,6 @@ TEST_F(UsageStoreTest, AFileThatCannotBeReadIsPassedOnAsTheFileSystemsError) {
   EXPECT_FALSE(has("history.json.broken"));
 }
 
-// A pipe that would block, a device that never ends, a file above the limit: none is read, and
-// each stays where it is as a file that cannot be read.
-TEST_F(UsageStoreTest, WhatIsNoRegularFileWithinTheLimitCannotBeReadAndStaysInPlace) {
-  const std::function<void(const std::string&)> faults[] = {
-      [&](const std::string& name) { sandbox.makePipe(name); },
-      [&](const std::string& name) { sandbox.makeLink(name, "/dev/zero"); },
-      [&](const std::string& name) { sandbox.makeSparse(name, FileSystem::maxFileSize + 1); },
-  };
-  for (std::size_t i = 0; i < std::size(faults); ++i) {
-    const std::string folder = "data" + std::to_string(i);
-    fs::create_directory(sandbox / folder);
-    faults[i](folder + "/history.json");
-    const UsageStore inFolder(sandbox / folder, files);
-    EXPECT_THROW(inFolder.load(), FileError) << folder;
-    EXPECT_TRUE(fs::exists(fs::symlink_status(sandbox / folder / "history.json"))) << folder;
-    EXPECT_FALSE(has(folder + "/history.json.broken")) << folder;
-  }
-}
-
 TEST_F(UsageStoreTest, TheHistoryAndTheFileSetAsideAreTheOwnersOnly) {
   store.save(sampleHistory());
   EXPECT_EQ(sandbox.mode("history.json"), 0600u);

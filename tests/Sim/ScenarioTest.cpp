@@ -54,6 +54,7 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"settle; start 2025-03-10 09:00 UTC",
        "<stdin>:1:15: expected `start` only as the first command, found `2025-03-10`"},
       {"start 2025-13-10 09:00 UTC", "<stdin>:1:7: expected a date YYYY-MM-DD, found `2025-13-10`"},
+      {"start 2025-+3-10 09:00 UTC", "<stdin>:1:7: expected a date YYYY-MM-DD, found `2025-+3-10`"},
       {"start 2025-03-10 25:00 UTC", "<stdin>:1:18: expected a time HH:MM:SS, found `25:00`"},
       {"zone Mars/Olympus", "<stdin>:1:6: expected a time zone, found `Mars/Olympus`"},
       {"files put /a @missing.json",

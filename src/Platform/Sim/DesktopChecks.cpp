@@ -144,12 +144,12 @@ void addFileChecks(ScenarioCommands& commands) {
                      } else if (before->second != bytes) {
                        run.fail(shown());
                      }
-                   } else if (what == "contains" && bytes.find(expected) == std::string::npos) {
-                     run.fail(shown());
-                   } else if (what == "lacks" && bytes.find(expected) != std::string::npos) {
-                     run.fail(shown());
-                   } else if (what == "equals" && bytes != expected) {
-                     run.fail(shown());
+                   } else {
+                     const bool holds = bytes.find(expected) != std::string::npos;
+                     if ((what == "contains" && !holds) || (what == "lacks" && holds) ||
+                         (what == "equals" && bytes != expected)) {
+                       run.fail(shown());
+                     }
                    }
                  };
                });

@@ -5,6 +5,7 @@
 // checking whether a window looks gray or in color (from the compositor's pixels) and how many
 // own windows exist.
 
+#include <cmath>
 #include <string>
 
 #include "Platform/Sim/ScenarioCommands.h"
@@ -54,9 +55,7 @@ struct TextLegend {
   bool said = false;
 };
 
-std::string percent(double share) {
-  return std::to_string(static_cast<int>(share * 100 + 0.5)) + "%";
-}
+std::string percent(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
 }  // namespace
 

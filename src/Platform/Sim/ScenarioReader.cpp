@@ -1,5 +1,6 @@
 #include "Platform/Sim/ScenarioReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -198,18 +199,27 @@ LocalDateTime ScenarioReader::dateTime() {
   const auto* at = peek();
   const std::string text = word("a date YYYY-MM-DD");
   LocalDateTime result;
-  int year = 0, month = 0, day = 0;
-  char extra = 0;
-  if (text.size() != 10 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &extra) != 3 || month < 1 ||
-      month > 12 || day < 1 || day > 31) {
+  // Digits only, in their places: a sign or a blank inside a field is no date.
+  const auto field = [&text](std::size_t from, std::size_t length) -> std::optional<int> {
+    int value = 0;
+    const char* first = text.data() + from;
+    const char* last = first + length;
+    if (std::any_of(first, last, [](char c) { return c < '0' || c > '9'; })) return std::nullopt;
+    std::from_chars(first, last, value);
+    return value;
+  };
+  const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
+  const auto year = shaped ? field(0, 4) : std::nullopt;
+  const auto month = shaped ? field(5, 2) : std::nullopt;
+  const auto day = shaped ? field(8, 2) : std::nullopt;
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) {
     failAt(at, "a date YYYY-MM-DD");
   }
   const LocalDateTime time = timeOfDay();
   result = time;
-  result.year = year;
-  result.month = month;
-  result.day = day;
+  result.year = *year;
+  result.month = *month;
+  result.day = *day;
   return result;
 }
 

@@ -56,7 +56,7 @@ class ScenarioAliases {
  public:
   struct Entry {
     std::string kind;
-    int line;
+    int line = 0;
   };
   const Entry* find(std::string_view name) const;
   void define(std::string name, std::string kind, int line) {

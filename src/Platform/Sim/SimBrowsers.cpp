@@ -62,7 +62,7 @@ class SimAppleEvents final : public AppleEvents {
   SimAppleEvents(SimDesktop& desktop, ClientId client) : desktop_(desktop), client_(client) {}
 
   std::shared_ptr<AppleScript> makeScript(std::string source) override {
-    return browsers().makeScript(std::move(source));
+    return browsers().makeScript(source);
   }
   std::int32_t determinePermissionToAutomate(std::string_view bundleID, std::uint32_t,
                                              std::uint32_t, bool askUserIfNeeded) override {
@@ -206,7 +206,7 @@ std::int64_t SimBrowsers::permissionQueries(std::string_view bundleID) const {
   return found == permissionQueries_.end() ? 0 : found->second;
 }
 
-std::shared_ptr<AppleScript> SimBrowsers::makeScript(std::string source) {
+std::shared_ptr<AppleScript> SimBrowsers::makeScript(const std::string& source) {
   std::optional<ParsedScript> parsed = parse(source);
   if (parsed && behaviour(parsed->bundleID).mode == Behaviour::Mode::noScript) return nullptr;
   return std::make_shared<Script>(*this, std::move(parsed));

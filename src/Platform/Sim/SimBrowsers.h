@@ -79,7 +79,7 @@ class SimBrowsers final : public DesktopComponent {
       urlMissing,  // its tab address is the missing value
       offset,      // its four edges are reported `offset` points further right and down
     };
-    Kind kind;
+    Kind kind = Kind::unreadable;
     std::int64_t items = 6;
     double offset = 0;
   };
@@ -128,7 +128,7 @@ class SimBrowsers final : public DesktopComponent {
   std::int64_t permissionQueries(std::string_view bundleID) const;
 
   // Used by the clients' scripting.
-  std::shared_ptr<AppleScript> makeScript(std::string source);
+  std::shared_ptr<AppleScript> makeScript(const std::string& source);
   std::int32_t determinePermission(ClientId client, std::string_view bundleID, bool ask);
   static std::string promptReason(std::string_view bundleID);
 

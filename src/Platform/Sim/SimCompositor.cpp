@@ -15,7 +15,6 @@ namespace {
 
 constexpr int maxPictureSide = 16384;
 constexpr double cellWidth = 16, cellHeight = 32;
-constexpr int glyphScale = 2;  // each font dot is 2 by 2 pixels
 
 // A 3-by-5 dot font: rows from the top, "1" a dot.
 const std::map<char, std::array<const char*, 5>>& font() {
@@ -498,7 +497,8 @@ bool SimCompositor::writePng(const Picture& picture, const std::filesystem::path
   std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
   std::string key = "Description", value = description;
   bool written = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+  // libpng reports its errors by longjmp back here; nothing with a destructor starts after it.
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {  // NOLINT(cert-err52-cpp)
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,

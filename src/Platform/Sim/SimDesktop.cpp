@@ -240,7 +240,7 @@ void SimDesktop::post(SimNotificationCenter& center, std::string_view name,
   center.post({std::string(name), std::move(application)});
 }
 
-SimClient& SimDesktop::addClient(SimClient::Options options) {
+SimClient& SimDesktop::addClient(const SimClient::Options& options) {
   Launch launch;
   launch.bundleIdentifier = options.bundleIdentifier;
   launch.name = options.name;

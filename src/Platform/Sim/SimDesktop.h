@@ -139,7 +139,7 @@ class SimDesktop {
   void reboot();
 
   // Clients.
-  SimClient& addClient(SimClient::Options options = {});
+  SimClient& addClient(const SimClient::Options& options = {});
   SimClient* client(ClientId id) const;
   std::vector<ClientId> clients() const;
   // Ends a copy at once: no termination handler, its work and observers dropped, its file locks

@@ -130,7 +130,7 @@ class SimWindowServer final : public WindowServer, public DesktopComponent {
       tabChanged,      // the window shows another address (or no tab any more)
       titleChanged,
     };
-    Kind kind;
+    Kind kind = Kind::opened;
     WindowNumber window = 0;
     std::int32_t pid = 0;
     SpaceID space = 0;

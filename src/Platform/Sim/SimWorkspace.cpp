@@ -80,7 +80,7 @@ void SimWorkspace::setFrontmost(std::shared_ptr<SimProcess> process) {
 
 std::shared_ptr<SimProcess> SimWorkspace::nextFrontmost(const SimProcess& leaving) const {
   for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
-    const auto candidate = it->lock();
+    auto candidate = it->lock();
     if (!candidate || candidate.get() == &leaving) continue;
     if (candidate->isListed() && !candidate->isTerminated() && !candidate->isHidden() &&
         candidate->activationPolicy() == ActivationPolicy::regular) {

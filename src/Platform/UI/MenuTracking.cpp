@@ -69,7 +69,7 @@ bool MenuTracking::choose(const std::shared_ptr<MenuItem>& item) {
     return true;
   }
   // The menu closes before the action runs; the item stays alive while it does.
-  const auto keep = item;
+  const auto keep = item;  // NOLINT(performance-unnecessary-copy-initialization)
   close();
   keep->sendAction(chain_());
   return true;

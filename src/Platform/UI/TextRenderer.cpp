@@ -323,7 +323,7 @@ struct Painter {
               CellAttributes ha = base(section);
               ha.foreground = ForegroundStyle::secondary;
               ha.bold = true;
-              grid.write(isForm ? sx0 + 1 : sx0 + 1, sy0 - 1,
+              grid.write(sx0 + 1, sy0 - 1,
                          UnicodeText::fitted(section.view->text, std::max(0, sx1 - sx0 - 1),
                                              TruncationMode::tail)
                              .graphemes,

@@ -52,12 +52,16 @@ icu::BreakIterator& iterator(bool line) {
   thread_local std::unique_ptr<icu::BreakIterator> characters, lines;
   auto& slot = line ? lines : characters;
   if (!slot) {
+    // Kept only once it works: an iterator ICU made despite a failure is never reused later.
     UErrorCode status = U_ZERO_ERROR;
-    slot.reset(line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
-                    : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !slot) throw std::runtime_error("no ICU break iterator");
+    std::unique_ptr<icu::BreakIterator> made(
+        line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+             : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !made) throw std::runtime_error("no ICU break iterator");
+    slot = std::move(made);
   }
-  return *slot;
+  // The analyzer loses the iterator in the move into the thread's slot, which keeps it.
+  return *slot;  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
 int codePointWidth(UChar32 c) {

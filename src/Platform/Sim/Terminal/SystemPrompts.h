@@ -20,7 +20,7 @@ class SystemPrompts {
  public:
   struct Prompt {
     enum class Kind { automation, accessibility };
-    Kind kind;
+    Kind kind = Kind::automation;
     std::string bundleID;  // automation: the browser's
   };
 

@@ -138,7 +138,7 @@ void TerminalFrontEnd::setApplication(SimApplication* application) {
   }
 }
 
-void TerminalFrontEnd::addCommand(std::string key, std::string title,
+void TerminalFrontEnd::addCommand(const std::string& key, std::string title,
                                   std::function<void()> action) {
   if (!commands_.contains(key)) commandOrder_.push_back(key);
   commands_[key] = {std::move(title), std::move(action)};

@@ -67,7 +67,7 @@ class TerminalFrontEnd {
   SimApplication* application() const { return application_; }
 
   // A command typed as Alt-`key`; listed on the help line. It goes before the application.
-  void addCommand(std::string key, std::string title, std::function<void()> action);
+  void addCommand(const std::string& key, std::string title, std::function<void()> action);
   // F10 without a main menu to open.
   void setMenuBarAction(std::function<void()> action) { openMenuBar_ = std::move(action); }
 

@@ -364,7 +364,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     view_.extentColumns = std::max(columns, extentColumns);
     view_.extentRows = std::max(view_.deskEnd, extentRows);
   };
-  const auto join = [](std::vector<std::string> parts) {
+  const auto join = [](const std::vector<std::string>& parts) {
     std::string line;
     for (const auto& part : parts) {
       if (!part.empty()) line += (line.empty() ? "" : std::string(entryGap)) + part;
@@ -374,7 +374,7 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   // The window's keys in their short words where the long ones would be cut.
   const auto keyLineFor = [&](bool withPan) {
     const std::string pan = withPan ? "S-Arrows pan" : "";
-    const std::string full = join({help_, pan, windowKeys_});
+    std::string full = join({help_, pan, windowKeys_});
     if (shortWindowKeys_.empty() || fits(full, columns, keyLineRowsAtMost)) return full;
     return join({help_, pan, shortWindowKeys_});
   };

@@ -101,11 +101,11 @@ class TerminalScreen {
   // modals stay above it); empty: no such row.
   void setCaption(std::string caption) { caption_ = std::move(caption); }
   const std::string& caption() const { return caption_; }
-  void setModal(std::optional<Modal> modal) { modal_ = modal; }
+  void setModal(std::optional<Modal> modal) { modal_ = std::move(modal); }
   // The open menus, drawn below the status item or the menu bar's open title; null: none.
   void setOpenMenus(const ui::MenuTracking* menus) { menus_ = menus; }
   // A modal of the system (a prompt) on top of the application's.
-  void setSystemModal(std::optional<Modal> modal) { systemModal_ = modal; }
+  void setSystemModal(std::optional<Modal> modal) { systemModal_ = std::move(modal); }
   void setDimmed(Dimmed dimmed) { dimmed_ = dimmed; }
 
   // Moves the view over the screens by whole cells, as far as they reach.
