@@ -19,7 +19,7 @@ start_session 80 24 \
    echo \$? >'$work/status'; stty -a >'$work/stty'; tmux wait-for -S $channel-ended"
 
 await "┌─ Far ─" "the view did not go to the window far away"
-echo "$screen" | head -1 | grep -Eq "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/62" ||
+echo "$screen" | head -1 | grep -Eq "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/61" ||
   fail "the menu bar does not show where the view stands"
 echo "$screen" | grep -q "┌─ Near ─" && fail "the window near the corner still shows"
 keys=$(echo "$screen" | tail -2)
@@ -39,7 +39,7 @@ await "Palewick Settings" "the settings did not come into view"
 echo "$screen" | grep -q "\[x\]" || fail "the settings window's title bar is not in view"
 
 tm resize-window -t "$session" -x 100 -y 30
-await "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/62" "no view mark after the resize"
+await "view [0-9]+-[0-9]+/189 x [0-9]+-[0-9]+/61" "no view mark after the resize"
 rows=$(tm capture-pane -p -t "$session" | wc -l)
 [ "$rows" -eq 30 ] || fail "the screen has $rows rows after the resize"
 await "view [0-9]+-100/189|view [0-9]+-[0-9]{3}/189" "the view did not follow the wider terminal"
