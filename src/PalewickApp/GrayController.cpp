@@ -251,10 +251,14 @@ std::string GrayController::colorReason(std::int64_t number,
 }
 
 UsageSummary GrayController::usageSummary() const {
-  std::vector<std::string> hosts;
-  hosts.reserve(rules_.sites.size());
-  for (const auto& site : rules_.sites) hosts.push_back(site.host);
-  return summaries_.summary(usage_.history(), hosts, services_.clock.now(),
+  if (listedKeys_.size() != rules_.sites.size() ||
+      !std::equal(listedKeys_.begin(), listedKeys_.end(), rules_.sites.begin(),
+                  [](const std::string& key, const SiteRule& rule) { return key == rule.host; })) {
+    listedKeys_.clear();
+    listedKeys_.reserve(rules_.sites.size());
+    for (const auto& site : rules_.sites) listedKeys_.push_back(site.host);
+  }
+  return summaries_.summary(usage_.history(), listedKeys_, services_.clock.now(),
                             services_.calendar.current());
 }
 

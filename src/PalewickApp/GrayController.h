@@ -197,6 +197,7 @@ class GrayController {
   std::uint64_t rulesChangesAnnounced_ = 0;
   std::vector<ObserverToken> observers_;
   mutable UsageSummaryCache summaries_;
+  mutable std::vector<std::string> listedKeys_;  // the rules' keys as last handed to it
   std::shared_ptr<GrayController*> self_ = std::make_shared<GrayController*>(this);
 };
 

@@ -17,7 +17,12 @@ bool UsageHistory::Totals::isZero() const {
 
 bool UsageHistory::covers(Date dayStarting, const LocalDays& local) const {
   if (!began || *began > dayStarting) return false;
-  const auto day = days.find(local.key(dayStarting));
+  return covers(dayStarting, local.key(dayStarting));
+}
+
+bool UsageHistory::covers(Date dayStarting, const std::string& dayKey) const {
+  if (!began || *began > dayStarting) return false;
+  const auto day = days.find(dayKey);
   if (day == days.end()) return true;
   return day->second.unobservedSeconds <= longestUnobservedInCoveredDay;
 }

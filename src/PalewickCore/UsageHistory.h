@@ -61,6 +61,8 @@ struct UsageHistory {
   // Whether the history holds trustworthy data for the whole local day that begins at
   // `dayStarting`: it had begun by then and at most an hour of the day went unobserved.
   bool covers(Date dayStarting, const LocalDays& local) const;
+  // The same for the day whose key (LocalDays::key of its start) the caller knows.
+  bool covers(Date dayStarting, const std::string& dayKey) const;
 
   // An empty history beginning at `at` that still knows how the last run ended.
   UsageHistory cleared(Date at) const;

@@ -37,6 +37,7 @@ class UsageSummaryCache {
     std::string localeId;
     std::string kind;
     Date todayStart;
+    Date tomorrowStart;
     std::string todayKey;
     bool todayComplete = false;  // moves the day comparisons can start from
     std::optional<Date> began;
@@ -47,9 +48,10 @@ class UsageSummaryCache {
     UsageSummary summary;
   };
 
-  bool stillHolds(const Past& past, const UsageHistory& history,
-                  const std::vector<std::string>& hosts, const Calendar& calendar, Date todayStart,
-                  bool todayComplete) const;
+  static bool sameCalendar(const Past& past, const Calendar& calendar);
+  static bool stillHolds(const Past& past, const UsageHistory& history,
+                         const std::vector<std::string>& hosts, Date todayStart,
+                         bool todayComplete);
 
   std::optional<Past> past_;
   std::uint64_t wholeBuilds_ = 0;

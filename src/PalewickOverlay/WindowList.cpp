@@ -147,8 +147,12 @@ std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowSer
   for (const ForeignWindow& window : result) visible.insert(window.number);
   forEachDescription(allWindowsOption, server, [&](const plist::Dictionary& description) {
     if (!ownedBy(description)) return;
-    auto window = normalWindow(description, false, screens);
-    if (window && !visible.contains(window->number)) result.push_back(*window);
+    // The on-screen windows are listed here too; one already taken is not decoded again.
+    if (const auto number = integer(description, WindowInfoKey::number);
+        number && visible.contains(*number)) {
+      return;
+    }
+    if (auto window = normalWindow(description, false, screens)) result.push_back(*window);
   });
   return result;
 }

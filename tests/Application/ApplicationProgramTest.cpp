@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -563,6 +565,37 @@ TEST_F(ApplicationProgramTest, InATerminalThePersonsKeysTakeTheRunFromTheChecks)
       EXPECT_NE(said.find("1 checks failed"), std::string::npos) << said;
     }
   }
+}
+
+// While the application is not running nothing the person can see or do happens: that stretch
+// passes at a pace of its own, however slow the scenario's pace. Two minutes at ten times real
+// time would take twelve seconds; quickly passed they take a fraction of one.
+TEST_F(ApplicationProgramTest, InATerminalTheStretchWithoutTheApplicationPassesQuickly) {
+  const fs::path folder = sandbox / "data";
+  fs::create_directories(folder);
+  environment.set("PALEWICK_DATA_DIR", folder.string());
+  const fs::path scenario = sandbox / "stretch.scenario";
+  std::ofstream(scenario) << "start 2025-03-10 09:00:00 UTC\n"
+                             "palewick start; palewick quit\n"
+                             "advance 2m\n"
+                             "palewick start; expect clock 2025-03-10 09:02:00; palewick quit\n";
+  // A person who is there and presses nothing: the keyboard stays open.
+  int keyPipe[2];
+  ASSERT_EQ(pipe(keyPipe), 0);
+  std::FILE* keys = fdopen(keyPipe[0], "r");
+  std::FILE* screen = std::tmpfile();
+  const ProgramTerminal terminal{screen, keys, true, "xterm-256color"};
+  std::istringstream input;
+  std::ostringstream out, errors;
+  const auto began = std::chrono::steady_clock::now();
+  const int status = runApplicationProgram({"--pace", "10", scenario.string()}, environment, input,
+                                           out, errors, &terminal);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  std::fclose(keys);
+  close(keyPipe[1]);
+  std::fclose(screen);
+  EXPECT_EQ(status, 0) << out.str() << errors.str();
+  EXPECT_LT(took.count(), 8.0) << "the two minutes were not passed quickly";
 }
 
 }  // namespace

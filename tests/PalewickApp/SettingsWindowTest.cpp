@@ -279,6 +279,40 @@ TEST(SettingsWindowTest, TheWindowReopensAtItsSizePlaceAndPage) {
   EXPECT_TRUE(copy.find("Game", "row")->checked);
 }
 
+// Each time the window becomes key the focus is in the add box's field, whatever had it when
+// the window closed; while a rules problem disables the box, it is on the sidebar's list.
+TEST(SettingsWindowTest, BecomingKeyPutsTheFocusInTheAddBoxOrElseOnTheList) {
+  const auto focusedRole = [](SettingsCopy& copy) {
+    for (const auto& e : copy.elements()) {
+      if (e.focused) return e.role + " " + e.label;
+    }
+    return std::string("none");
+  };
+  {
+    SettingsCopy copy;
+    copy.rules(SettingsCopy::grayRightAway);
+    copy.start();
+    copy.show();
+    const std::string field = "textField " + AddBox::placeholder();
+    EXPECT_EQ(focusedRole(copy), field) << "the first opening";
+    copy.window().contentView().focusNext();
+    copy.window().contentView().focusNext();
+    ASSERT_NE(focusedRole(copy), field);
+    ASSERT_TRUE(copy.driver->close(copy.title()));
+    ASSERT_TRUE(copy.driver->chooseMenuItem({"Settings\u2026"}));
+    EXPECT_EQ(focusedRole(copy), field) << "reopened";
+  }
+  {
+    SettingsCopy copy;
+    copy.desktop.files().writeFileAtomically(
+        std::filesystem::path(SettingsCopy::data) / "rules.json", "not the rules");
+    copy.start();
+    copy.show();
+    ASSERT_TRUE(copy.model().problem().has_value());
+    EXPECT_EQ(focusedRole(copy).rfind("list", 0), 0U) << focusedRole(copy);
+  }
+}
+
 // A site opened in the browser is added from the box, its row appears selected, and its rule is
 // edited in its page until its window turns gray on screen; a second edit brings the color back.
 TEST(SettingsWindowTest, ASiteAddedFromTheBrowserIsListedSelectedAndGraysItsWindowOnceEdited) {

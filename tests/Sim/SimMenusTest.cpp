@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/Sim/SimApplication.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimMenuBar.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/SimUIDriver.h"
 #include "Platform/UI/Observable.h"
@@ -192,6 +194,30 @@ TEST_F(SimMenusTest, WithoutTheSymbolTheStatusButtonHasNoImageAndKeepsItsToolTip
   }
   EXPECT_EQ(app.statusBar().items().size(), 1u);
   EXPECT_TRUE(driver.openStatusMenu());
+}
+
+// What pictures of the screen show in the menu bar: every status item, and the main menu's titles
+// while its application is active.
+TEST_F(SimMenusTest, TheMenuBarOfPicturesShowsTheActiveMainMenuAndTheStatusItems) {
+  statusItem->button().image = app.systemSymbol("pause.circle", "Palewick");
+  auto main = std::make_shared<ui::Menu>();
+  auto appMenu = item("", "");
+  appMenu->setSubmenu(menu);
+  main->addItem(appMenu);
+  auto edit = item("Edit", "");
+  edit->setSubmenu(std::make_shared<ui::Menu>("Edit"));
+  main->addItem(edit);
+  app.setMainMenu(main);
+
+  SimMenuBar bar = SimMenuBar::of(desktop);
+  ASSERT_EQ(bar.statusItems.size(), 1u);
+  EXPECT_EQ(bar.statusItems[0].symbol, "pause.circle");
+  EXPECT_EQ(bar.statusItems[0].title, "Palewick");
+  EXPECT_EQ(std::count(bar.menus.begin(), bar.menus.end(), "Edit"), 0) << "not active";
+  app.activate();
+  bar = SimMenuBar::of(desktop);
+  ASSERT_EQ(bar.menus.size(), 2u);
+  EXPECT_EQ(bar.menus[1], "Edit");
 }
 
 }  // namespace

@@ -124,6 +124,13 @@ TEST_F(TerminalTest, AWindowShowsItsPageTitleAddressAndPageAndTheCaptionARowOfIt
   EXPECT_TRUE(frame.cells.row(22).starts_with(" 09:06 YouTube turns gray")) << frame.cells.row(22);
   EXPECT_TRUE(frame.cells.at(60, 22).attributes.reverse);
   EXPECT_EQ(frame.cells.row(23), "F9 status menu");
+  // Too long for one row: two, broken at a blank.
+  screen.setCaption("09:06 YouTube has had its 5 minutes today: its window turns gray");
+  frame = screen.compose(40, 24);
+  EXPECT_EQ(frame.cells.row(21), " 09:06 YouTube has had its 5 minutes") << frame.cells.row(21);
+  EXPECT_TRUE(frame.cells.row(22).starts_with(" today: its window turns gray"))
+      << frame.cells.row(22);
+  EXPECT_TRUE(frame.cells.row(23).starts_with("F9 status menu")) << "the windows pan now";
   screen.setCaption("");
   frame = screen.compose(80, 24);
   EXPECT_EQ(frame.cells.row(22).find("YouTube turns gray"), std::string::npos);

@@ -301,6 +301,7 @@ std::vector<std::int64_t> TerminalFrontEnd::stamp() const {
                                   static_cast<std::int64_t>(prompts_.list().size()),
                                   reinterpret_cast<std::intptr_t>(prompts_.front())};
   if (modal_) stamp.push_back(modal_->view()->redrawCount());
+  stamp.push_back(privacy_ && privacy_->isShowing() ? privacy_->view()->redrawCount() : -1);
   if (const auto* own = desktop_.find<SimOwnWindows>()) {
     for (const auto* window : own->all()) {
       if (window->desaturates()) stamp.push_back(window->windowNumber());
@@ -327,6 +328,7 @@ std::vector<std::int64_t> TerminalFrontEnd::stamp() const {
 std::size_t TerminalFrontEnd::draw() {
   set_term(curses_->screen);
   prompts_.update(askingName());
+  const bool privacyShows = privacy_ && privacy_->update();
   updateMenuBar();
   const auto help = helpLine() + "\n" + windowKeys();
   auto now = stamp();
@@ -352,7 +354,6 @@ std::size_t TerminalFrontEnd::draw() {
   } else {
     screen_.setModal(std::nullopt);
   }
-  const bool privacyShows = privacy_ && privacy_->update();
   if (const auto* prompt = prompts_.front()) {
     screen_.setSystemModal(
         TerminalScreen::Modal{prompt->view(), prompt->contentSize(), prompt->title()});

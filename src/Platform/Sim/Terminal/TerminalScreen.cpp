@@ -82,6 +82,24 @@ bool fits(const std::string& help, int columns, int rows) {
   return ui::UnicodeText::width(lines.back()) <= columns;
 }
 
+// A caption broken at blanks into rows of at most `width` cells, two at most (the second cut
+// with "…" where it is still too long).
+std::vector<std::string> captionLines(const std::string& caption, int width) {
+  if (caption.empty()) return {};
+  if (ui::UnicodeText::width(caption) <= width) return {caption};
+  std::string first;
+  std::size_t at = 0;
+  while (at < caption.size()) {
+    const auto blank = caption.find(' ', at + 1);
+    const std::string longer = caption.substr(0, blank);
+    if (!first.empty() && ui::UnicodeText::width(longer) > width) break;
+    first = longer;
+    at = blank == std::string::npos ? caption.size() : blank;
+  }
+  if (at >= caption.size()) return {first};
+  return {first, caption.substr(at + 1)};
+}
+
 }  // namespace
 
 int TerminalScreen::keyLineRows(const std::string& help, int columns) {
@@ -360,8 +378,13 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
   view_.deskTop = 1;
   const auto layOut = [&] {
     view_.deskEnd = rows - (rows >= 3 + keyLineRowsAtMost ? keyLineRows(keyLine_, columns) : 1);
-    // The caption's own row, while the desktop keeps more than one.
-    if (!caption_.empty() && view_.deskEnd > 2) --view_.deskEnd;
+    // The caption's own rows, while the desktop keeps more than one.
+    captionRows_ = 0;
+    const auto captionRows = static_cast<int>(captionLines(caption_, columns - 2).size());
+    while (captionRows_ < captionRows && view_.deskEnd > 2) {
+      --view_.deskEnd;
+      ++captionRows_;
+    }
     view_.extentColumns = std::max(columns, extentColumns);
     view_.extentRows = std::max(view_.deskEnd, extentRows);
   };
@@ -461,20 +484,22 @@ TerminalScreen::Frame TerminalScreen::compose(int columns, int rows) {
     const auto fitted = ui::UnicodeText::fitted(note, right - 2 - x, ui::TruncationMode::tail);
     frame.cells.write(right - 2 - fitted.width, 0, fitted.graphemes, bar, top);
   }
-  if (!caption_.empty() && view_.deskEnd + 1 < rows) {
+  if (captionRows_ > 0) {
     ui::CellAttributes said;
     said.reverse = true;
     said.bold = true;
-    const int y = view_.deskEnd;
-    const ui::CellClip captionRow{0, y, columns, y + 1};
-    frame.cells.paint(0, columns, y, said, captionRow);
-    const auto fitted = ui::UnicodeText::fitted(caption_, columns - 2, ui::TruncationMode::tail);
-    frame.cells.write(1, y, fitted.graphemes, said, captionRow);
-    tint(frame, 0, y, columns, y + 1, plain);
-    drawKeyLine(frame, rows - view_.deskEnd - 1);
-  } else {
-    drawKeyLine(frame, rows - view_.deskEnd);
+    const auto lines = captionLines(caption_, columns - 2);
+    for (int i = 0; i < captionRows_; ++i) {
+      const int y = view_.deskEnd + i;
+      const ui::CellClip captionRow{0, y, columns, y + 1};
+      frame.cells.paint(0, columns, y, said, captionRow);
+      const auto fitted = ui::UnicodeText::fitted(lines[static_cast<std::size_t>(i)], columns - 2,
+                                                  ui::TruncationMode::tail);
+      frame.cells.write(1, y, fitted.graphemes, said, captionRow);
+    }
+    tint(frame, 0, view_.deskEnd, columns, view_.deskEnd + captionRows_, plain);
   }
+  drawKeyLine(frame, rows - view_.deskEnd - captionRows_);
   return frame;
 }
 

@@ -97,8 +97,8 @@ class TerminalScreen {
     windowKeys_ = std::move(windowKeys);
     shortWindowKeys_ = std::move(shortWindowKeys);
   }
-  // What is happening now, on a row of its own between the desktop and the key line (menus and
-  // modals stay above it); empty: no such row.
+  // What is happening now, on a row of its own between the desktop and the key line (two where
+  // one is too narrow; menus and modals stay above it); empty: no such row.
   void setCaption(std::string caption) { caption_ = std::move(caption); }
   const std::string& caption() const { return caption_; }
   void setModal(std::optional<Modal> modal) { modal_ = std::move(modal); }
@@ -152,6 +152,7 @@ class TerminalScreen {
   std::string shortWindowKeys_;
   std::string keyLine_;  // the help line as shown, with how to pan where the view pans
   std::string caption_;
+  int captionRows_ = 0;  // the caption's rows in the last composition
   std::optional<Modal> modal_;
   std::optional<Modal> systemModal_;
   const ui::MenuTracking* menus_ = nullptr;
