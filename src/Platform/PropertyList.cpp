@@ -1,9 +1,12 @@
 #include "Platform/PropertyList.h"
 
 #include <plist/plist.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -210,6 +213,31 @@ std::size_t xmlElements(std::string_view bytes) {
   return elements;
 }
 
+bool isUtf8(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return false;  // beyond any file of user defaults or any Info.plist
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+// A property list's texts are Unicode without NUL characters. The parser hands out a malformed
+// one as it is (an ASCII text with bytes above 127, an XML text holding NUL bytes), which no
+// writer gives back unchanged, so such a document is refused, as the system refuses it.
+std::string checkedText(const char* text, std::size_t length) {
+  std::string result(text, length);
+  if (!isUtf8(result) || result.find('\0') != std::string::npos) {
+    throw PropertyListError("property list holds a text that is not UTF-8 or holds a NUL");
+  }
+  return result;
+}
+
 Value convert(plist_t node);
 
 Dictionary convertDictionary(plist_t node) {
@@ -224,7 +252,7 @@ Dictionary convertDictionary(plist_t node) {
     std::unique_ptr<char, TextDeleter> key(rawKey);
     if (item == nullptr) break;
     if (key == nullptr) throw PropertyListError("dictionary key is not a text");
-    result.insert_or_assign(std::string(key.get()), convert(item));
+    result.insert_or_assign(checkedText(key.get(), std::strlen(key.get())), convert(item));
   }
   return result;
 }
@@ -252,13 +280,19 @@ Value convert(plist_t node) {
       std::uint64_t length = 0;
       const char* text = plist_get_string_ptr(node, &length);
       if (text == nullptr) return {std::string()};
-      return {std::string(text, static_cast<std::size_t>(length))};
+      return {checkedText(text, static_cast<std::size_t>(length))};
     }
     case PLIST_DATE: {
       std::int32_t seconds = 0;
       std::int32_t microseconds = 0;
       plist_get_date_val(node, &seconds, &microseconds);
-      return {Date(seconds + microseconds / 1e6)};
+      // The parser cuts a binary date's fraction to the microsecond, at times one short of the
+      // fraction written, and gives it without its sign for a date before 2001. Read to the
+      // millisecond, every date written to the millisecond reads back as written.
+      const double fraction = std::round(std::abs(microseconds % 1000000) / 1000.0) / 1000.0;
+      const double date = seconds < 0 ? seconds - fraction : seconds + fraction;
+      return {Date(std::clamp(date, double{std::numeric_limits<std::int32_t>::min()},
+                              double{std::numeric_limits<std::int32_t>::max()}))};
     }
     case PLIST_DATA: {
       std::uint64_t length = 0;

@@ -35,7 +35,8 @@ struct Uid {
 };
 
 // One element. Integers are 64-bit: a file's unsigned integers above the signed range read
-// as their two's-complement value.
+// as their two's-complement value. Dates read to the millisecond, within the 32-bit range of
+// seconds from 2001 on (1932 to 2069).
 struct Value {
   std::variant<std::string, bool, std::int64_t, double, Date, Data, Uid, Array, Dictionary> content;
 
@@ -52,9 +53,10 @@ class PropertyListError : public std::runtime_error {
 };
 
 // An XML or binary property list (told apart by the binary signature "bplist00"). Throws
-// PropertyListError when the bytes are neither; for a document of more than `maxContainers`
-// arrays and dictionaries, as the parser descends recursively and a hostile file could
-// otherwise nest deep enough to exhaust the stack; and for one that expands to more than
+// PropertyListError when the bytes are neither; for a key or text that is not UTF-8 or holds a
+// NUL character, which no writer would give back as it was read; for a document of more than
+// `maxContainers` arrays and dictionaries, as the parser descends recursively and a hostile
+// file could otherwise nest deep enough to exhaust the stack; and for one that expands to more than
 // `maxValues` values, counting an object of a binary document once for every reference to it,
 // as a few hundred bytes of shared references could otherwise stand for more values than
 // memory holds.

@@ -2,8 +2,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "Platform/Environment.h"
@@ -48,8 +50,15 @@ struct NodeMaker {
   }
   plist_t operator()(double number) const { return plist_new_real(number); }
   plist_t operator()(Date date) const {
-    const double seconds = std::floor(date.secondsSinceReferenceDate());
-    const double micro = std::round((date.secondsSinceReferenceDate() - seconds) * 1e6);
+    // The file keeps whole seconds from 2001 in 32 bits; a date beyond is kept as the nearest
+    // one it holds.
+    const double exact = std::isnan(date.secondsSinceReferenceDate())
+                             ? 0.0
+                             : std::clamp(date.secondsSinceReferenceDate(),
+                                          double{std::numeric_limits<std::int32_t>::min()},
+                                          double{std::numeric_limits<std::int32_t>::max()});
+    const double seconds = std::floor(exact);
+    const double micro = std::round((exact - seconds) * 1e6);
     return plist_new_date(static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(micro));
   }
   plist_t operator()(const plist::Data& data) const {

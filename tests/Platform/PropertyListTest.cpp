@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Support/Sandbox.h"
@@ -40,15 +42,15 @@ TEST(PropertyListTest, TopLevelOtherThanADictionaryIsNoDictionary) {
 }
 
 // A binary document of one dictionary with one entry, key object 1 and value object 2.
-std::string binaryDictionary(std::string keyObject) {
+std::string binaryDictionary(std::string keyObject, std::string valueObject =
+                                                        "\x51"
+                                                        "a") {
   std::string bytes = "bplist00";
   bytes += std::string("\xD1\x01\x02", 3);
   const auto keyOffset = static_cast<char>(bytes.size());
   bytes += keyObject;
   const auto valueOffset = static_cast<char>(bytes.size());
-  bytes +=
-      "\x51"
-      "a";
+  bytes += valueObject;
   const auto table = static_cast<char>(bytes.size());
   bytes += std::string{'\x08', keyOffset, valueOffset};
   bytes += std::string(6, '\0') + "\x01\x01";
@@ -63,6 +65,32 @@ TEST(PropertyListTest, ReadsHandMadeBinaryDictionaries) {
             (Dictionary{{"key", text("a")}}));
   EXPECT_EQ(parseDictionary(binaryDictionary(std::string("\x61\x00k", 3))),
             (Dictionary{{"k", text("a")}}));
+}
+
+// A binary date object: seconds from 2001 as a big-endian double.
+std::string binaryDate(double seconds) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  std::string bytes = "\x33";
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(bits >> shift);
+  return bytes;
+}
+
+TEST(PropertyListTest, BinaryDatesReadToTheMillisecondBeforeAndAfter2001) {
+  struct Case {
+    double stored;
+    double read;
+  };
+  const Case cases[] = {
+      {681088.445, 681088.445},  // its fraction parses as 444999 microseconds
+      {-1.5, -1.5},
+      {-347155200.25, -347155200.25},
+      {730989000.0000009, 730989000.0},
+  };
+  for (const Case& c : cases) {
+    const Dictionary read = parseDictionary(binaryDictionary("\x51k", binaryDate(c.stored)));
+    EXPECT_EQ(read, (Dictionary{{"k", {Date(c.read)}}})) << c.stored;
+  }
 }
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
@@ -86,6 +114,18 @@ TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
       {"utf-16 key holding a nul", binaryDictionary(std::string("\x61\x00\x00", 3))},
       {"key longer than the document", binaryDictionary(std::string("\x5F\x10\x7Fk", 4))},
       {"binary trailer pointing outside", good.substr(0, good.size() - 1) + "\x7F"},
+      // Texts that are not Unicode: no writer gives them back as they were read.
+      {"ascii key beyond ascii", binaryDictionary("\x51\x87")},
+      {"xml text not in utf-8",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>caf\xE9</string>"
+       "</dict></plist>"},
+      {"xml text holding a nul",
+       std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a\0b"
+                   "</string></dict></plist>",
+                   95)},
+      {"xml key not in utf-8",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>\xC3</key><string>a</string>"
+       "</dict></plist>"},
   };
   for (const Case& c : cases) {
     EXPECT_THROW(parse(c.bytes), PropertyListError) << c.name;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "Platform/Sim/SimUserDefaults.h"
@@ -148,6 +149,78 @@ TEST_F(FileUserDefaultsTest, AnUnreadableFileReadsAsEmptyAndIsReplacedByTheNextC
     defaults.set("SetupSeen", {true});
   }
   EXPECT_TRUE(FileUserDefaults(file).boolForKey("SetupSeen"));
+}
+
+TEST_F(FileUserDefaultsTest, WhatAFileLoadsLoadsTheSameAfterTheNextChange) {
+  const auto document = [](const std::string& entries) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"every kind of value",
+       document("<key></key><string>empty key</string><key>text</key><string>caf\xC3\xA9</string>"
+                "<key>count</key><integer>-7</integer><key>ratio</key><real>0.25</real>"
+                "<key>when</key><date>2024-03-01T12:30:00Z</date><key>list</key><array><true/>"
+                "<data>AAH+</data></array>")},
+      // Written back, a key that is not UTF-8 became a second empty key, and the file no longer
+      // loaded at all.
+      {"a key that is not UTF-8", document("<key></key><string>empty key</string><key>\x87"
+                                           "ext</key><string>a</string>")},
+      // Written back, a text was cut at its first NUL.
+      {"a text holding a NUL", document(std::string("<key>text</key><string>a\0b</string>", 35))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sandbox.write("defaults.plist", c.file);
+    const fs::path file = sandbox / "defaults.plist";
+    const std::vector<std::string> keys = {"",
+                                           "text",
+                                           "count",
+                                           "ratio",
+                                           "when",
+                                           "list",
+                                           "\x87"
+                                           "ext"};
+    std::vector<std::optional<plist::Value>> loaded;
+    {
+      FileUserDefaults defaults(file);
+      for (const auto& key : keys) loaded.push_back(defaults.object(key));
+      defaults.set("SetupSeen", {true});
+    }
+    FileUserDefaults again(file);
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(again.object(keys[i]), loaded[i]);
+    EXPECT_TRUE(again.boolForKey("SetupSeen"));
+  }
+}
+
+TEST_F(FileUserDefaultsTest, EveryValueSetLoadsTheSameInTheNextRun) {
+  struct Case {
+    const char* what;
+    plist::Value set;
+    plist::Value loaded;
+  };
+  const Case cases[] = {
+      {"text", {std::string("caf\xC3\xA9")}, {std::string("caf\xC3\xA9")}},
+      {"smallest integer",
+       {std::numeric_limits<std::int64_t>::min()},
+       {std::numeric_limits<std::int64_t>::min()}},
+      {"real", {-0.1}, {-0.1}},
+      {"date with milliseconds", {Date(681088.445)}, {Date(681088.445)}},
+      // Read back, dates before 2001 lost the sign of their fraction.
+      {"date before 2001", {Date(-1.5)}, {Date(-1.5)}},
+      {"date beyond the file's range", {Date(1e12)}, {Date(2147483647.0)}},
+      {"data and array",
+       {plist::Array{{plist::Data{std::string("\0\xFE", 2)}}, {false}}},
+       {plist::Array{{plist::Data{std::string("\0\xFE", 2)}}, {false}}}},
+  };
+  const fs::path file = sandbox / "defaults.plist";
+  for (const Case& c : cases) {
+    FileUserDefaults(file).set("key", c.set);
+    EXPECT_EQ(FileUserDefaults(file).object("key"), c.loaded) << c.what;
+  }
 }
 
 TEST_F(FileUserDefaultsTest, AFailedWriteKeepsTheValueForThisRun) {

@@ -59,7 +59,15 @@ TEST(ScenarioTest, MistakesAreRefusedBeforeAnythingRunsWithTheirPlace) {
       {"zone Mars/Olympus", "<stdin>:1:6: expected a time zone, found `Mars/Olympus`"},
       {"files put /a @missing.json",
        "<stdin>:1:14: expected a readable fixture (missing.json), found `@missing.json`"},
+      {"files put /a @/dev/null",
+       "<stdin>:1:14: expected a readable fixture (/dev/null), found `@/dev/null`"},
+      {"files put /a @.", "<stdin>:1:14: expected a readable fixture (.), found `@.`"},
       {"launch a as x pid twelve", "<stdin>:1:19: expected a process id, found `twelve`"},
+      {"install-bundle com.x \"No\xFEtes\" webapp start https://x.org/ via manifest",
+       "<stdin>:1:22: expected the app's name in UTF-8 for its manifest, found `No\xFEtes`"},
+      {"install-bundle com.x \"X\" webapp start https://x.org/\xC3 via manifest",
+       "<stdin>:1:39: expected a start address in UTF-8 for the manifest, found "
+       "`https://x.org/\xC3`"},
       {"caption \"\"", "<stdin>:1:9: expected a caption that is not empty, found `\"\"`"},
       {"caption hello", "<stdin>:1:9: expected a caption in quotes, or `none`, found `hello`"},
   };

@@ -1,6 +1,10 @@
 // Scenario commands for application bundles on the simulated disk: web apps and their reads.
 
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Platform/Sim/ScenarioCommands.h"
 #include "Platform/Sim/ScenarioReader.h"
@@ -10,21 +14,45 @@
 
 namespace palewick {
 
+namespace {
+
+bool isUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void addAppBundleCommands(ScenarioCommands& commands) {
   commands.add("install-bundle",
                "ID \"NAME\" [at PATH] [webapp start URL via plist|manifest|crapp] [binary] "
                "[info unreadable|none] [resource FILE \"TEXT\"]... [unlistable-resources]",
                [](ScenarioReader& in) -> ScenarioAction {
                  const std::string id = in.word("a bundle identifier");
+                 const ScenarioToken* nameAt = in.peek();
                  const std::string name = in.text("the app's name in quotes");
                  std::string at = "/Applications/" + name + ".app";
                  if (in.accept("at")) at = in.word("a bundle location");
                  AppBundle bundle = AppBundle::plain(id, name, at);
                  if (in.accept("webapp")) {
                    in.keyword("start");
+                   const ScenarioToken* startAt = in.peek();
                    const std::string start = in.word("a start address");
                    in.keyword("via");
                    const std::string via = in.choice({"plist", "manifest", "crapp"});
+                   // The manifest is JSON, which holds only UTF-8.
+                   if (via == "manifest" && !isUtf8(name)) {
+                     in.failAt(nameAt, "the app's name in UTF-8 for its manifest");
+                   }
+                   if (via == "manifest" && !isUtf8(start)) {
+                     in.failAt(startAt, "a start address in UTF-8 for the manifest");
+                   }
                    bundle = AppBundle::webApp(id, name, at, start,
                                               via == "plist"      ? AppBundle::Via::plist
                                               : via == "manifest" ? AppBundle::Via::manifest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -283,8 +284,11 @@ std::string ScenarioReader::fixture() {
   const std::string name = word(expected);
   if (name.size() < 2 || name[0] != '@') failAt(at, expected);
   const auto path = file_.parent_path() / name.substr(1);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) failAt(at, "a readable fixture (" + path.string() + ")");
+  // Only a file: a device or a pipe may never end, a folder reads as nothing.
+  std::error_code error;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) failAt(at, "a readable fixture (" + path.string() + ")");
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

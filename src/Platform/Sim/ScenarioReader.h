@@ -102,7 +102,8 @@ class ScenarioReader {
   // A fixed name a command gives to the object it makes (the application's copies are
   // "palewick" and "copy2"); giving it again to the same kind is no mistake.
   void nameObject(const std::string& name, std::string_view kind);
-  // "@relative/path": a file beside the scenario file, which must exist; its bytes.
+  // "@relative/path": a file beside the scenario file, which must exist and be a regular file
+  // (no folder, device or pipe); its bytes.
   std::string fixture();
   // Nothing may follow.
   void end();
