@@ -4,12 +4,15 @@
 
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "Platform/Sim/SimBrowsers.h"
 #include "Platform/Sim/SimCompositor.h"
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
+#include "Platform/Sim/SimPrivacySettings.h"
 #include "Platform/Sim/SimUI.h"
 #include "Platform/Sim/Terminal/CompositorPicture.h"
 #include "Platform/Sim/Terminal/TerminalScreen.h"
@@ -638,6 +641,51 @@ TEST_F(TerminalTest, TheKeyLineNamesTheKeysThatWorkNow) {
   EXPECT_FALSE(front.handle({Verb::command, ","}));
   EXPECT_NE(keyLine().find("Alt-, does nothing while Safari is in front"), std::string::npos)
       << keyLine();
+}
+
+// While a modal takes the keys over the key window, the key line names the modal's keys once and
+// none of the window's, whether it takes one row or two.
+TEST_F(TerminalTest, WhileAModalShowsTheKeyLineNamesEachKeyOnce) {
+  using Verb = ui::KeyAction::Verb;
+  struct Case {
+    const char* modal;
+    std::function<void()> open;
+    std::function<void(TerminalFrontEnd&)> close;
+  };
+  auto& privacy = *desktop.find<SimPrivacySettings>();
+  const Case cases[] = {
+      {"the privacy settings",
+       [&] { desktop.workspace().open(std::string(SimPrivacySettings::paneAddress)); },
+       [&](TerminalFrontEnd&) { privacy.close(); }},
+      {"the accessibility prompt",
+       [&] { client.services().accessibility.isProcessTrustedWithOptions(true); },
+       [](TerminalFrontEnd& front) {
+         front.handle({Verb::cancel, ""});
+       }},
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  FakeTerminal terminal;
+  TerminalFrontEnd front(desktop, app, terminal.out, terminal.in, "xterm-256color");
+  for (const auto& c : cases) {
+    c.open();
+    desktop.settle();
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{189, 63}}) {
+      front.draw();
+      const auto shown = front.screen().compose(columns, rows);
+      const auto keyLine = shown.cells.row(rows - 2) + "\n" + shown.cells.row(rows - 1);
+      for (const char* key : {"Tab", "Space press", "Return", "Esc cancel"}) {
+        EXPECT_EQ(count(keyLine, key), 1) << c.modal << " at " << columns << ": " << keyLine;
+      }
+      EXPECT_EQ(count(keyLine, "PgUp/PgDn"), 0) << c.modal << " at " << columns << ": " << keyLine;
+    }
+    c.close(front);
+    desktop.settle();
+    front.draw();
+  }
 }
 
 TEST_F(TerminalTest, ADrawAfterWhichNoCellWouldChangeComposesNothing) {

@@ -154,13 +154,17 @@ void TerminalFrontEnd::note(std::string text) {
   noteUntil_ = RealTimePacer::realSeconds() + noteSeconds;
 }
 
+bool TerminalFrontEnd::modalTakesKeys() const {
+  return !prompts_.empty() || modal_ || (privacy_ && privacy_->isShowing());
+}
+
 std::string TerminalFrontEnd::helpLine() const {
   std::string line;
   const auto add = [&line](const std::string& entry) {
     line += (line.empty() ? "" : "  ") + entry;
   };
   if (!note_.empty() && RealTimePacer::realSeconds() < noteUntil_) add(note_);
-  if (!prompts_.empty() || modal_ || (privacy_ && privacy_->isShowing())) {
+  if (modalTakesKeys()) {
     add("Tab focus  Space press  Return default  Esc cancel");
     return line;
   }
@@ -208,7 +212,8 @@ std::string TerminalFrontEnd::helpLine() const {
 }
 
 std::string TerminalFrontEnd::windowKeys() const {
-  if (!prompts_.empty() || modal_) return {};
+  // The modal's keys are on the line already, and the window behind it takes none.
+  if (modalTakesKeys()) return {};
   const bool live = application_ && !application_->isTerminated();
   // The keys of a window only while one of ours is the key window.
   if (!live || application_->menus().isOpen() || !application_->keyWindow()) return {};

@@ -112,6 +112,8 @@ class TerminalFrontEnd {
   bool mainThreadFree() const;
   void handlePending();
   void writeCell(int x, int y, const TerminalScreen::Frame& frame);
+  // A system prompt, an alert or panel, or the system's privacy settings takes the keys.
+  bool modalTakesKeys() const;
   std::string helpLine() const;
   std::string windowKeys() const;
   std::string askingName() const;
