@@ -36,6 +36,32 @@ constexpr std::array<int, 5> colorMinutes{2, 5, 10, 15, 30};
 
 }  // namespace
 
+// A listed rule's submenu items and the copy of the rule they act on. The handlers point into
+// the entry; the block of entries holds the status menu.
+struct StatusMenu::RuleEntry {
+  RuleEntry(StatusMenu& menu, const SiteRule& rule, std::string statusLine);
+  RuleEntry(const RuleEntry&) = delete;
+  RuleEntry& operator=(const RuleEntry&) = delete;
+
+  SiteRule rule;
+  ui::MenuItem status;
+  ActionItem edit;
+  ActionItem remove;
+};
+
+// The submenus of "Your sites and apps", one for each listed rule, made in three blocks (the
+// entries, their menus, the items that open them) rather than several allocations for every
+// rule: the menu lists every rule at every opening. Items and menus are shared through their
+// block, each block holding the one it points into, so an item kept after the menu was rebuilt
+// keeps its rule as it was.
+struct StatusMenu::RuleEntries {
+  RuleEntries(std::shared_ptr<StatusMenu> menu_, std::size_t count)
+      : menu(std::move(menu_)), entries(std::make_unique<std::optional<RuleEntry>[]>(count)) {}
+
+  std::shared_ptr<StatusMenu> menu;
+  std::unique_ptr<std::optional<RuleEntry>[]> entries;
+};
+
 std::shared_ptr<StatusMenu> StatusMenu::make(GrayController& controller, PlatformServices& services,
                                              std::function<void()> openSetup,
                                              std::function<void()> openStats,
@@ -221,14 +247,32 @@ std::shared_ptr<ui::MenuItem> StatusMenu::sitesItem() {
   // One moment for every rule: the calendar's answers (the day, its start) are the same for all.
   const auto moment =
       VisitTracker::Moment::of(services_.clock.now(), c.rules(), services_.calendar.current());
-  for (const auto& rule : c.rules().sites) {
-    auto one = std::make_shared<ui::Menu>();
-    one->addItem(informationLine(c.tracker().status(rule, c.rules(), moment).text()));
-    one->addItem(actionItem("Edit rule…", false, [self, rule] { self->openSettings_(rule); }));
-    one->addItem(actionItem("Remove", false, [self, rule] { self->controller_.removeSite(rule); }));
-    list->addItem(submenuItem(nameOf(rule), one));
+  const auto& sites = c.rules().sites;
+  const auto entries = std::make_shared<RuleEntries>(self, sites.size());
+  const std::shared_ptr<ui::Menu[]> menus = std::make_unique<ui::Menu[]>(sites.size());
+  const auto items = std::make_shared<std::optional<ui::MenuItem>[]>(sites.size());
+  list->reserve(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    const SiteRule& rule = sites[i];
+    RuleEntry& entry = entries->entries[i].emplace(
+        *this, rule, c.tracker().status(rule, c.rules(), moment).text());
+    ui::Menu& one = menus.get()[i];
+    one.addItem(std::shared_ptr<ui::MenuItem>(entries, &entry.status));
+    one.addItem(std::shared_ptr<ui::MenuItem>(entries, &entry.edit));
+    one.addItem(std::shared_ptr<ui::MenuItem>(entries, &entry.remove));
+    ui::MenuItem& item = items.get()[i].emplace(nameOf(rule), "", "");
+    item.setSubmenu(std::shared_ptr<ui::Menu>(menus, &one));
+    list->addItem(std::shared_ptr<ui::MenuItem>(items, &item));
   }
   return submenuItem("Your sites and apps", list);
+}
+
+StatusMenu::RuleEntry::RuleEntry(StatusMenu& menu, const SiteRule& rule_, std::string statusLine)
+    : rule(rule_),
+      status(std::move(statusLine), "", ""),
+      edit("Edit rule…", false, [&menu, this] { menu.openSettings_(rule); }),
+      remove("Remove", false, [&menu, this] { menu.controller_.removeSite(rule); }) {
+  status.setEnabled(false);
 }
 
 }  // namespace palewick

@@ -43,6 +43,8 @@ class StatusMenu final : public ui::MenuDelegate, public std::enable_shared_from
 
  private:
   struct Private {};
+  struct RuleEntry;
+  struct RuleEntries;
 
  public:
   StatusMenu(Private, GrayController& controller, PlatformServices& services,

@@ -10,5 +10,7 @@ namespace palewick {
 
 // N + " " + noun, the noun with "s" unless N is exactly 1.
 std::string plural(std::int64_t count, std::string_view noun);
+// The same appended to `text`.
+void appendPlural(std::string& text, std::int64_t count, std::string_view noun);
 
 }  // namespace palewick

@@ -1,6 +1,8 @@
 #include "PalewickCore/SiteStatus.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,10 +13,15 @@ namespace palewick {
 
 namespace {
 
-// "4 of 10 minutes": the used count is capped at the limit, and the noun's plural follows the
-// limit, so a limit of 1 reads "1 of 1 open" however far it was passed.
-std::string usedOf(std::int64_t used, std::int64_t limit, std::string_view noun) {
-  return std::to_string(std::min(used, limit)) + " of " + plural(limit, noun);
+// Appends "4 of 10 minutes": the used count is capped at the limit, and the noun's plural follows
+// the limit, so a limit of 1 reads "1 of 1 open" however far it was passed.
+void appendUsedOf(std::string& line, std::int64_t used, std::int64_t limit, std::string_view noun) {
+  std::array<char, 24> digits{};
+  const auto end =
+      std::to_chars(digits.data(), digits.data() + digits.size(), std::min(used, limit)).ptr;
+  line.append(digits.data(), end);
+  line += " of ";
+  appendPlural(line, limit, noun);
 }
 
 std::string_view periodWord(CountPeriod period) {
@@ -53,10 +60,10 @@ std::string SiteStatus::text() const {
   // Built in one buffer: the status menu and the sidebar word every listed rule at each showing.
   std::string line = "In color: ";
   line.reserve(64);
-  if (minutesLimit) line += usedOf(minutesUsed, *minutesLimit, "minute");
+  if (minutesLimit) appendUsedOf(line, minutesUsed, *minutesLimit, "minute");
   if (opensLimit) {
     if (minutesLimit) line += " and ";
-    line += usedOf(opensUsed, *opensLimit, "open");
+    appendUsedOf(line, opensUsed, *opensLimit, "open");
   }
   line += ' ';
   line += periodWord(*period);

@@ -121,6 +121,8 @@ class Menu {
   std::size_t numberOfItems() const { return items_.size(); }
   // An item is in one menu at a time.
   void addItem(std::shared_ptr<MenuItem> item);
+  // Room for `count` items in all, for a menu about to be given many.
+  void reserve(std::size_t count) { items_.reserve(count); }
   void removeAllItems();
   // The first item with that title, null when none.
   MenuItem* item(std::string_view withTitle) const;
