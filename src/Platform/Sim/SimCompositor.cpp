@@ -66,8 +66,9 @@ const std::array<std::uint16_t, 128>& fontBits() {
           }
         }
       }
-      table[static_cast<std::size_t>(c)] = dots;
-      if (c >= 'A' && c <= 'Z') table[static_cast<std::size_t>(c - 'A' + 'a')] = dots;
+      const auto code = static_cast<std::size_t>(static_cast<unsigned char>(c));
+      table.at(code) = dots;  // a character beyond the table would be a mistake in the font
+      if (c >= 'A' && c <= 'Z') table[code - 'A' + 'a'] = dots;
     }
     return table;
   }();

@@ -335,6 +335,7 @@ struct Painter {
             rowNode(n, section, isForm);
           }
         }
+        if (!isForm) focusWithoutSelection(n);
         indicator(n, x1 - 1, y0, y1 - y0);
         return;
       }
@@ -348,6 +349,40 @@ struct Painter {
         break;
     }
     for (const auto& child : n.children) node(child);
+  }
+
+  // A focused list with no row selected shows its focus on its first row in view, so the focus
+  // is never unseen.
+  void focusWithoutSelection(const LayoutNode& list) {
+    if (state.focusedKey.empty() || list.key != state.focusedKey) return;
+    const LayoutNode* first = nullptr;
+    const auto look = [&first](const LayoutNode& row) {
+      if (row.selected) return false;
+      if (!first && row.view && !row.view->tagValue.empty()) first = &row;
+      return true;
+    };
+    for (const auto& child : list.children) {
+      if (child.view && child.view->kind == View::Kind::section) {
+        for (const auto& row : child.children) {
+          if (!look(row)) return;
+        }
+      } else if (!look(child)) {
+        return;
+      }
+    }
+    if (!first) return;
+    const CellClip clip = clipOf(*first);
+    const int lx0 = ox + col(list.frame.minX()), lx1 = ox + col(list.frame.maxX());
+    for (int y = oy + rowOf(first->frame.minY()); y < oy + rowOf(first->frame.maxY()); ++y) {
+      for (int x = lx0; x < lx1; ++x) {
+        if (!clip.contains(x, y) || x < 0 || y < 0 || x >= grid.columns() || y >= grid.rows()) {
+          continue;
+        }
+        CellAttributes a = grid.at(x, y).attributes;
+        a.focused = true;
+        grid.paint(x, x + 1, y, a, clip);
+      }
+    }
   }
 
   void rowNode(const LayoutNode& list, const LayoutNode& row, bool isForm) {
@@ -368,6 +403,7 @@ struct Painter {
           }
           CellAttributes ca = grid.at(x, y).attributes;
           ca.reverse = true;
+          ca.focused = a.focused;  // the whole row shows the list's focus
           grid.paint(x, x + 1, y, ca, clip);
         }
       }

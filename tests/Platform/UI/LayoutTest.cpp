@@ -186,6 +186,25 @@ TEST(LayoutTest, ALongListPlacesTheRowsInViewAndMeasuresTheRest) {
   EXPECT_NE(shownText.find(" row 99"), std::string::npos) << shownText;
 }
 
+// A focused list shows its focus on its selected row, or on its first row when none is.
+TEST(LayoutTest, AFocusedListWithoutASelectionShowsItsFocusOnItsFirstRow) {
+  for (const std::optional<std::string>& selected :
+       {std::optional<std::string>(), std::optional<std::string>("b")}) {
+    const View view = list(Binding<std::optional<std::string>>::constant(selected),
+                           {section("", {text("a").tag("a"), text("b").tag("b")})})
+                          .id("list");
+    Layout layout;
+    const LayoutNode root = layout.place(view, {6 * pointsPerColumn, 2 * pointsPerRow});
+    CellGrid grid(6, 2);
+    RenderState state;
+    state.focusedKey = "/#list";
+    TextRenderer::draw(root, grid, 0, 0, state);
+    const int focusedRow = selected ? 1 : 0;
+    EXPECT_TRUE(grid.at(1, focusedRow).attributes.focused) << selected.value_or("none");
+    EXPECT_FALSE(grid.at(1, 1 - focusedRow).attributes.focused) << selected.value_or("none");
+  }
+}
+
 // Texts keep their lines from one layout to the next: a tree built anew lays out no text again.
 TEST(LayoutTest, TheLineCacheLaysEachTextOutOncePerWidth) {
   const auto tree = [] {
