@@ -137,7 +137,14 @@ std::vector<ProbedWindow> BrowserMonitor::windows(Running browsers) const {
     return 2;
   };
   std::ranges::stable_sort(browsers, {}, rank);
+  std::size_t count = 0;
+  for (const auto& entry : browsers) {
+    if (const auto found = readings_.find(entry.browser.bundleID); found != readings_.end()) {
+      count += found->second.size();
+    }
+  }
   std::vector<ProbedWindow> joined;
+  joined.reserve(count);
   for (const auto& entry : browsers) {
     if (const auto found = readings_.find(entry.browser.bundleID); found != readings_.end()) {
       joined.insert(joined.end(), found->second.begin(), found->second.end());

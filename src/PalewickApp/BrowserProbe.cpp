@@ -102,6 +102,7 @@ std::vector<ProbedWindow> BrowserProbe::windows(std::string_view bundleID, std::
                                                 const Geometry::Screens& screens) {
   std::vector<EventDescriptor> rows;
   const std::int64_t count = result ? result->numberOfItems() : 0;
+  rows.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
     auto row = result->descriptorAtIndex(i);
     if (row && row->numberOfItems() == rowItems) rows.push_back(std::move(*row));

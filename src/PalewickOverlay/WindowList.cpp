@@ -16,15 +16,36 @@ constexpr std::uint32_t onScreenOption =
 constexpr std::uint32_t allWindowsOption =
     WindowServer::optionAll | WindowServer::optionExcludeDesktopElements;
 
-const plist::Value* lookUp(const plist::Dictionary& description, std::string_view key) {
-  const auto found = description.find(key);
-  return found == description.end() ? nullptr : &found->second;
-}
+// The values of a description under the keys read here, found in one pass over it: a
+// description normally holds a dozen keys, most of them of one length and with a long prefix
+// in common, and one pass comparing with the keys themselves finds them all sooner than an
+// ordered search for each.
+struct Fields {
+  explicit Fields(const plist::Dictionary& description) {
+    for (const auto& [key, value] : description) {
+      if (key == WindowInfoKey::number) {
+        number = &value;
+      } else if (key == WindowInfoKey::ownerPID) {
+        ownerPID = &value;
+      } else if (key == WindowInfoKey::layer) {
+        layer = &value;
+      } else if (key == WindowInfoKey::bounds) {
+        bounds = &value;
+      } else if (key == WindowInfoKey::alpha) {
+        alpha = &value;
+      }
+    }
+  }
+  const plist::Value* number = nullptr;
+  const plist::Value* ownerPID = nullptr;
+  const plist::Value* layer = nullptr;
+  const plist::Value* bounds = nullptr;
+  const plist::Value* alpha = nullptr;
+};
 
 // A number that is a whole 64-bit integer exactly; texts, truth values and floating numbers
 // with a fraction or out of range are not.
-std::optional<std::int64_t> integer(const plist::Dictionary& description, std::string_view key) {
-  const plist::Value* value = lookUp(description, key);
+std::optional<std::int64_t> integer(const plist::Value* value) {
   if (value == nullptr) return std::nullopt;
   if (const auto* whole = std::get_if<std::int64_t>(&value->content)) return *whole;
   if (const auto* floating = std::get_if<double>(&value->content)) {
@@ -37,8 +58,8 @@ std::optional<std::int64_t> integer(const plist::Dictionary& description, std::s
   return std::nullopt;
 }
 
-std::optional<std::int32_t> integer32(const plist::Dictionary& description, std::string_view key) {
-  const auto whole = integer(description, key);
+std::optional<std::int32_t> integer32(const plist::Value* value) {
+  const auto whole = integer(value);
   if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
       *whole > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
@@ -47,8 +68,7 @@ std::optional<std::int32_t> integer32(const plist::Dictionary& description, std:
 }
 
 // A floating number, or an integer a double holds exactly.
-std::optional<double> floating(const plist::Dictionary& description, std::string_view key) {
-  const plist::Value* value = lookUp(description, key);
+std::optional<double> floating(const plist::Value* value) {
   if (value == nullptr) return std::nullopt;
   if (const auto* number = std::get_if<double>(&value->content)) return *number;
   if (const auto* whole = std::get_if<std::int64_t>(&value->content)) {
@@ -59,9 +79,29 @@ std::optional<double> floating(const plist::Dictionary& description, std::string
   return std::nullopt;
 }
 
-std::optional<Rect> bounds(const plist::Dictionary& description) {
-  const plist::Value* value = lookUp(description, WindowInfoKey::bounds);
+std::optional<Rect> bounds(const plist::Value* value) {
   return value == nullptr ? std::nullopt : rectFromDictionary(*value);
+}
+
+// The owner's pid of a description. Looked for from the last key back: the owner's sorts
+// near the end of a description's keys, and most descriptions are passed over on it alone.
+std::optional<std::int64_t> owner(const plist::Dictionary& description) {
+  for (auto entry = description.rbegin(); entry != description.rend(); ++entry) {
+    if (entry->first == WindowInfoKey::ownerPID) return integer(&entry->second);
+  }
+  return std::nullopt;
+}
+
+// An ordinary window with a number and bounds that decode; the bounds flipped.
+std::optional<ForeignWindow> normalWindow(const Fields& fields, bool isOnScreen,
+                                          const Geometry::Screens& screens) {
+  if (integer(fields.layer) != std::int64_t{0}) return std::nullopt;
+  const auto number = integer(fields.number);
+  if (!number) return std::nullopt;
+  const auto rect = bounds(fields.bounds);
+  if (!rect) return std::nullopt;
+  return ForeignWindow{
+      .number = *number, .frame = Geometry::cocoa(*rect, screens), .isOnScreen = isOnScreen};
 }
 
 // The list `option` selects, read in place: null when the query gives nothing or any of its
@@ -99,16 +139,16 @@ std::vector<StackedWindow> WindowList::stack(const WindowServer& server) {
   if (!list) return result;
   result.reserve(list->size());
   for (const plist::Value& entry : *list) {
-    const plist::Dictionary& description = *entry.dictionary();
-    const auto number = integer(description, WindowInfoKey::number);
-    const auto ownerPID = integer32(description, WindowInfoKey::ownerPID);
-    const auto layer = integer(description, WindowInfoKey::layer);
-    const auto rect = bounds(description);
+    const Fields fields(*entry.dictionary());
+    const auto number = integer(fields.number);
+    const auto ownerPID = integer32(fields.ownerPID);
+    const auto layer = integer(fields.layer);
+    const auto rect = bounds(fields.bounds);
     if (!number || !ownerPID || !layer || !rect) continue;
     result.push_back({.number = *number,
                       .ownerPID = *ownerPID,
                       .layer = *layer,
-                      .alpha = floating(description, WindowInfoKey::alpha).value_or(1.0),
+                      .alpha = floating(fields.alpha).value_or(1.0),
                       .bounds = *rect});
   }
   return result;
@@ -118,7 +158,7 @@ std::vector<std::int64_t> WindowList::positions(std::span<const std::int64_t> nu
                                                 const WindowServer& server) {
   std::vector<std::int64_t> order;
   forEachDescription(onScreenOption, server, [&](const plist::Dictionary& description) {
-    if (const auto number = integer(description, WindowInfoKey::number)) order.push_back(*number);
+    if (const auto number = integer(Fields(description).number)) order.push_back(*number);
   });
   std::vector<std::int64_t> result;
   result.reserve(numbers.size());
@@ -136,37 +176,27 @@ std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowSer
 std::vector<ForeignWindow> WindowList::windows(std::int32_t pid, const WindowServer& server,
                                                const Geometry::Screens& screens) {
   auto ownedBy = [pid](const plist::Dictionary& description) {
-    return integer(description, WindowInfoKey::ownerPID) == std::int64_t{pid};
+    return owner(description) == std::int64_t{pid};
   };
   std::vector<ForeignWindow> result;
   forEachDescription(onScreenOption, server, [&](const plist::Dictionary& description) {
     if (!ownedBy(description)) return;
-    if (auto window = normalWindow(description, true, screens)) result.push_back(*window);
+    if (auto window = normalWindow(Fields(description), true, screens)) {
+      result.push_back(*window);
+    }
   });
   std::unordered_set<std::int64_t> visible;
   for (const ForeignWindow& window : result) visible.insert(window.number);
   forEachDescription(allWindowsOption, server, [&](const plist::Dictionary& description) {
     if (!ownedBy(description)) return;
+    const Fields fields(description);
     // The on-screen windows are listed here too; one already taken is not decoded again.
-    if (const auto number = integer(description, WindowInfoKey::number);
-        number && visible.contains(*number)) {
+    if (const auto number = integer(fields.number); number && visible.contains(*number)) {
       return;
     }
-    if (auto window = normalWindow(description, false, screens)) result.push_back(*window);
+    if (auto window = normalWindow(fields, false, screens)) result.push_back(*window);
   });
   return result;
-}
-
-std::optional<ForeignWindow> WindowList::normalWindow(const plist::Dictionary& description,
-                                                      bool isOnScreen,
-                                                      const Geometry::Screens& screens) {
-  if (integer(description, WindowInfoKey::layer) != std::int64_t{0}) return std::nullopt;
-  const auto number = integer(description, WindowInfoKey::number);
-  if (!number) return std::nullopt;
-  const auto rect = bounds(description);
-  if (!rect) return std::nullopt;
-  return ForeignWindow{
-      .number = *number, .frame = Geometry::cocoa(*rect, screens), .isOnScreen = isOnScreen};
 }
 
 }  // namespace palewick

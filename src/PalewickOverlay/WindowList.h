@@ -39,12 +39,6 @@ class WindowList {
   // The same, the frames flipped with the screens the caller read.
   static std::vector<ForeignWindow> windows(std::int32_t pid, const WindowServer& server,
                                             const Geometry::Screens& screens);
-
- private:
-  // An ordinary window with a number and bounds that decode; the bounds flipped.
-  static std::optional<ForeignWindow> normalWindow(const plist::Dictionary& description,
-                                                   bool isOnScreen,
-                                                   const Geometry::Screens& screens);
 };
 
 }  // namespace palewick

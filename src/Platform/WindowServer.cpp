@@ -3,11 +3,11 @@
 namespace palewick {
 namespace {
 
-std::optional<double> number(const plist::Dictionary& dictionary, std::string_view key) {
-  const auto found = dictionary.find(key);
-  if (found == dictionary.end()) return std::nullopt;
-  if (const auto* floating = std::get_if<double>(&found->second.content)) return *floating;
-  if (const auto* integer = std::get_if<std::int64_t>(&found->second.content)) {
+// A floating number, or an integer as a double.
+std::optional<double> number(const plist::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  if (const auto* floating = std::get_if<double>(&value->content)) return *floating;
+  if (const auto* integer = std::get_if<std::int64_t>(&value->content)) {
     return static_cast<double>(*integer);
   }
   return std::nullopt;
@@ -18,10 +18,24 @@ std::optional<double> number(const plist::Dictionary& dictionary, std::string_vi
 std::optional<Rect> rectFromDictionary(const plist::Value& value) {
   const plist::Dictionary* dictionary = value.dictionary();
   if (dictionary == nullptr) return std::nullopt;
-  const auto x = number(*dictionary, "X");
-  const auto y = number(*dictionary, "Y");
-  const auto width = number(*dictionary, "Width");
-  const auto height = number(*dictionary, "Height");
+  // One pass over the dictionary, which holds the four keys and seldom more, finds them sooner
+  // than an ordered search for each.
+  const plist::Value* values[4] = {};
+  for (const auto& [key, entry] : *dictionary) {
+    if (key == std::string_view("X")) {
+      values[0] = &entry;
+    } else if (key == std::string_view("Y")) {
+      values[1] = &entry;
+    } else if (key == std::string_view("Width")) {
+      values[2] = &entry;
+    } else if (key == std::string_view("Height")) {
+      values[3] = &entry;
+    }
+  }
+  const auto x = number(values[0]);
+  const auto y = number(values[1]);
+  const auto width = number(values[2]);
+  const auto height = number(values[3]);
   if (!x || !y || !width || !height) return std::nullopt;
   return Rect(*x, *y, *width, *height);
 }

@@ -22,7 +22,7 @@ run_program() {
 quit_program() {
   rm -f "$work/status"
   tm send-keys -t "$session" M-q
-  timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+  timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
   [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit$1"; }
   [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")$1"
 }

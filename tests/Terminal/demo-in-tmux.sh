@@ -34,7 +34,7 @@ highlight() {
     before=$(highlighted)
     tm send-keys -t "$session" Down
     presses=$((presses + 1))
-    deadline=$(( $(date +%s) + 15 ))
+    deadline=$(( $(date +%s) + patience ))
     while [ "$(highlighted)" = "$before" ]; do
       [ "$(date +%s)" -gt "$deadline" ] && fail "Down did not move the highlight from $before"
       sleep 0.1
@@ -63,7 +63,7 @@ await "^ 09:47 The morning is over" "the morning did not reach its end" 180
 tm send-keys -t "$session" F9
 await "Quit Palewick" "F9 did not open the status menu"
 tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 # What the demo wrote once the screen had closed.
 screen=$(tm capture-pane -p -J -S -300 -t "$session" 2>/dev/null)
 echo "$screen" | grep -q "^demo status 0$" || fail "the demo did not end with status 0"

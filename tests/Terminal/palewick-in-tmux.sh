@@ -36,7 +36,7 @@ await "Resume graying \(color until" "the chosen item did not take effect"
 
 # Command-Q while the menu is open: the application quits and the program ends.
 tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
 [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 grep -q "show in color for" "$work/log" || fail "no log line of the color choice"

@@ -40,7 +40,7 @@ tm send-keys -t "$session" Enter
 await_gone "Updates are not checked" "Return did not dismiss the alert"
 
 tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
 [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 tm kill-server 2>/dev/null

@@ -15,7 +15,7 @@ PALEWICK_DATA_DIR="$work/data" PALEWICK_DEFAULTS_DIR="$work/first-defaults" \
   "$program" --pace 1 "$work/hold.scenario" </dev/null >/dev/null 2>"$work/first.log" &
 first=$!
 trap 'kill $first 2>/dev/null' EXIT
-deadline=$(( $(date +%s) + 15 ))
+deadline=$(( $(date +%s) + patience ))
 until grep -q "not checking for updates: held" "$work/first.log" 2>/dev/null; do
   [ "$(date +%s)" -gt "$deadline" ] && fail "the first program did not start"
   sleep 0.1
@@ -34,7 +34,7 @@ echo "$screen" | tail -1 | grep -q "Return default" || fail "no help line for th
 [ -f "$work/status" ] && fail "the program ended before the alert was dismissed"
 
 tm send-keys -t "$session" Enter
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Return did not dismiss the alert"; }
 [ "$(cat "$work/status")" = 1 ] || fail "the program ended with status $(cat "$work/status")"
 # The screen has closed; the terminal shows the alert's texts as lines of their own.

@@ -37,7 +37,7 @@ tm send-keys -t "$session" -l "example.org"
 await "\[example\.org +\] \[ Add \]" "the add box did not take the typing"
 tm send-keys -t "$session" Enter
 await "│ example\.org +│" "the added site has no row in the sidebar"
-deadline=$(( $(date +%s) + 15 ))
+deadline=$(( $(date +%s) + patience ))
 until grep -q '"example.org"' "$work/data/rules.json" 2>/dev/null; do
   [ "$(date +%s)" -gt "$deadline" ] && { screen=$(tm capture-pane -p -t "$session"); fail "the site was not written to rules.json"; }
   sleep 0.1
@@ -66,7 +66,7 @@ await "\[example\.net +\] \[ Add \]" "typing after reopening did not reach the f
 
 # Command-Q, the main menu's, while the settings are in front.
 tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
 [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 tm kill-server 2>/dev/null

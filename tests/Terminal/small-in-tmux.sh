@@ -48,7 +48,7 @@ tm capture-pane -p -t "$session" | tail -2 | grep -q "Alt-q quit" ||
 
 # Alt-q while the scenario still plays: the program ends and gives the terminal back.
 tm send-keys -t "$session" M-q
-timeout 15 tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
+timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
 [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
 [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 grep -q " onlcr" "$work/stty" || { screen=$(cat "$work/stty"); fail "the terminal was not given back"; }

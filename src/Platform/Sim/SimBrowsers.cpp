@@ -1,5 +1,6 @@
 #include "Platform/Sim/SimBrowsers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -286,14 +287,17 @@ ScriptRun SimBrowsers::run(const ParsedScript& script) {
   if (!tabPhrases_.contains(script.bundleID)) {
     return {.error = ScriptError{AppleEventError::doesNotUnderstand}};
   }
+  const auto isScripted = [pid = process->processIdentifier()](const SimWindowServer::Window& w) {
+    return w.ownerPID == pid && w.layer == SimWindowServer::normalLayer && !w.desktopElement;
+  };
+  const bool phraseKnown = tabPhrases_.find(script.bundleID)->second == script.tabPhrase;
   std::vector<std::optional<EventDescriptor>> rows;
+  rows.reserve(
+      static_cast<std::size_t>(std::ranges::count_if(windowServer_.windows(), isScripted)));
   for (const SimWindowServer::Window& window : windowServer_.windows()) {
-    if (window.ownerPID != process->processIdentifier() ||
-        window.layer != SimWindowServer::normalLayer || window.desktopElement) {
-      continue;
-    }
+    if (!isScripted(window)) continue;
     bool timedOut = false;
-    auto row = this->row(window, script, timedOut);
+    auto row = this->row(window, phraseKnown, timedOut);
     if (timedOut) return timeOut();
     if (row) rows.push_back(std::move(row));
   }
@@ -301,7 +305,7 @@ ScriptRun SimBrowsers::run(const ParsedScript& script) {
 }
 
 std::optional<EventDescriptor> SimBrowsers::row(const SimWindowServer::Window& window,
-                                                const ParsedScript& script, bool& timedOut) {
+                                                bool phraseKnown, bool& timedOut) {
   const std::vector<WindowFault> none;
   const auto found = faults_.find(window.number);
   const std::vector<WindowFault>& faults = found == faults_.end() ? none : found->second;
@@ -318,7 +322,7 @@ std::optional<EventDescriptor> SimBrowsers::row(const SimWindowServer::Window& w
   }
   // A phrase the browser does not know fails this window's reading, which the script passes
   // over.
-  if (tabPhrases_.find(script.bundleID)->second != script.tabPhrase) return std::nullopt;
+  if (!phraseKnown) return std::nullopt;
 
   EventDescriptor id = EventDescriptor::integer(window.scriptID);
   if (has(WindowFault::Kind::idText)) id = EventDescriptor::text(std::to_string(window.scriptID));
@@ -329,14 +333,14 @@ std::optional<EventDescriptor> SimBrowsers::row(const SimWindowServer::Window& w
   EventDescriptor address = window.tab && !has(WindowFault::Kind::urlMissing)
                                 ? EventDescriptor::text(*window.tab)
                                 : EventDescriptor::missingValue();
-  std::vector<std::optional<EventDescriptor>> items = {
-      id,
-      EventDescriptor::integer(whole(bounds.minX() + offset)),
-      EventDescriptor::integer(whole(bounds.minY() + offset)),
-      EventDescriptor::integer(whole(bounds.maxX() + offset)),
-      EventDescriptor::integer(whole(bounds.maxY() + offset)),
-      address,
-  };
+  std::vector<std::optional<EventDescriptor>> items;
+  items.reserve(6);
+  items.emplace_back(std::move(id));
+  items.emplace_back(EventDescriptor::integer(whole(bounds.minX() + offset)));
+  items.emplace_back(EventDescriptor::integer(whole(bounds.minY() + offset)));
+  items.emplace_back(EventDescriptor::integer(whole(bounds.maxX() + offset)));
+  items.emplace_back(EventDescriptor::integer(whole(bounds.maxY() + offset)));
+  items.emplace_back(std::move(address));
   if (const auto* count = has(WindowFault::Kind::items)) {
     const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(count->items, 0));
     while (items.size() < wanted) items.emplace_back(EventDescriptor::text("extra"));

@@ -136,8 +136,9 @@ class SimBrowsers final : public DesktopComponent {
   class Script;
   bool compile(const std::optional<ParsedScript>& parsed);
   ScriptRun run(const ParsedScript& script);
-  std::optional<EventDescriptor> row(const SimWindowServer::Window& window,
-                                     const ParsedScript& script, bool& timedOut);
+  // One window's row; `phraseKnown` tells whether the browser knows the script's tab phrase.
+  std::optional<EventDescriptor> row(const SimWindowServer::Window& window, bool phraseKnown,
+                                     bool& timedOut);
   std::shared_ptr<SimProcess> target(std::string_view bundleID) const;
 
   SimDesktop& desktop_;

@@ -30,6 +30,10 @@ class SimProcess final : public RunningApplication {
   ActivationPolicy activationPolicy() const override { return description_.activationPolicy; }
   bool isTerminated() const override { return terminated_; }
 
+  // Whether its bundle identifier is `identifier`, compared in place.
+  bool hasBundleIdentifier(std::string_view identifier) const {
+    return description_.bundleIdentifier == identifier;
+  }
   bool isHidden() const { return hidden_; }
   bool isListed() const { return listed_; }
   // Its name for the transcript: the name, else the bundle identifier, else the pid.

@@ -12,7 +12,7 @@ std::vector<RunningApp> SimWorkspace::runningApplications(
     std::string_view withBundleIdentifier) const {
   std::vector<RunningApp> matching;
   for (const auto& process : listed_) {
-    if (process->bundleIdentifier() == withBundleIdentifier) matching.push_back(process);
+    if (process->hasBundleIdentifier(withBundleIdentifier)) matching.push_back(process);
   }
   return matching;
 }
