@@ -109,7 +109,9 @@ void BrowserMonitor::browserQuit(const Browser& browser) {
     });
   });
   if (onBrowserQuit) onBrowserQuit(browser);
-  if (running().empty()) {
+  // Two browsers quitting within the same second both find none left at their quit checks; the
+  // session ends at the first of them only.
+  if (sessionStart_ && running().empty()) {
     sessionStart_.reset();
     if (onSessionEnd) onSessionEnd();
   }

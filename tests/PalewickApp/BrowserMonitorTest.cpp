@@ -516,5 +516,21 @@ TEST_F(BrowserMonitorTest, OnlyTheLastBrowserQuittingEndsTheSessionAndEveryWindo
   EXPECT_EQ(desktop.runLoop().sourceCount(client.id()), 0u);
 }
 
+TEST_F(BrowserMonitorTest, BrowsersQuittingWithinTheSameSecondEndTheSessionOnce) {
+  const auto chromePid = launch(chrome, 60);
+  const auto safariPid = launch(safari, 30);
+  auto& m = start();
+  m.read();
+  take();
+  desktop.quit(chromePid);
+  desktop.advance(0.5);
+  desktop.quit(safariPid);
+  desktop.advance(1.5);
+  // Both quit checks find no browser left; only the first ends the session.
+  EXPECT_EQ(take(), (std::vector<std::string>{"quit Google Chrome", "session end, start absent",
+                                              "quit Safari"}));
+  EXPECT_EQ(m.status(), Status::noBrowser());
+}
+
 }  // namespace
 }  // namespace palewick
