@@ -1,7 +1,6 @@
 #include "Platform/PropertyList.h"
 
 #include <plist/plist.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "Platform/Utf8Text.h"
 
 namespace palewick::plist {
 namespace {
@@ -213,26 +214,12 @@ std::size_t xmlElements(std::string_view bytes) {
   return elements;
 }
 
-bool isUtf8(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return false;  // beyond any file of user defaults or any Info.plist
-  }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 // A property list's texts are Unicode without NUL characters. The parser hands out a malformed
 // one as it is (an ASCII text with bytes above 127, an XML text holding NUL bytes), which no
 // writer gives back unchanged, so such a document is refused, as the system refuses it.
 std::string checkedText(const char* text, std::size_t length) {
   std::string result(text, length);
-  if (!isUtf8(result) || result.find('\0') != std::string::npos) {
+  if (!Utf8Text::isWellFormed(result) || result.find('\0') != std::string::npos) {
     throw PropertyListError("property list holds a text that is not UTF-8 or holds a NUL");
   }
   return result;

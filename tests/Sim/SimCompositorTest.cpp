@@ -11,6 +11,7 @@
 
 #include "Platform/Sim/SimLayerRuntime.h"
 #include "Platform/Sim/SimOwnWindows.h"
+#include "Support/DesaturatingOverlay.h"
 #include "Support/Sandbox.h"
 
 namespace palewick {
@@ -31,20 +32,7 @@ class SimCompositorTest : public testing::SandboxTest {
 
   // An own window laid over `target` that desaturates, made by hand as an overlay would be.
   std::shared_ptr<OwnWindow> overlayOver(Number target, const Rect& cocoa) {
-    auto window = maker->makeWindow(cocoa, 0, 2, false);
-    auto view = maker->makeView(Rect(0, 0, cocoa.size.width, cocoa.size.height));
-    view->setWantsLayer(true);
-    auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
-    backdrop->setValue(true, "windowServerAware");
-    auto filter = std::make_shared<SimFilter>("colorSaturate");
-    filter->setValue(0.0, "inputAmount");
-    backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
-    view->layer()->addSublayer(backdrop);
-    window->setContentView(view);
-    window->setIgnoresMouseEvents(true);
-    window->setValue(true, "canHostLayersInWindowServer");
-    window->orderWindow(WindowOrderingMode::above, target);
-    return window;
+    return testing::desaturatingOverlay(*maker, target, cocoa);
   }
 
   SimWindowServer server;

@@ -17,6 +17,7 @@
 #include "Platform/Sim/Terminal/CompositorPicture.h"
 #include "Platform/Sim/Terminal/TerminalScreen.h"
 #include "Platform/UI/Observable.h"
+#include "Support/DesaturatingOverlay.h"
 
 namespace palewick {
 namespace {
@@ -187,18 +188,7 @@ TEST_F(TerminalTest, CellsTheCompositorGraysShowGrayTitleRowIncluded) {
     // A desaturating overlay over News, made as the gray overlay makes it (frame flipped to the
     // 368-point-high screen).
     auto maker = desktop.find<SimOwnWindows>()->makerFor(client.pid());
-    auto overlay = maker->makeWindow(Rect(0, 368 - top - 200, 320, 200), 0, 2, false);
-    auto view = maker->makeView(Rect(0, 0, 320, 200));
-    view->setWantsLayer(true);
-    auto backdrop = std::make_shared<SimLayer>("CABackdropLayer");
-    backdrop->setValue(true, "windowServerAware");
-    auto filter = std::make_shared<SimFilter>("colorSaturate");
-    filter->setValue(0.0, "inputAmount");
-    backdrop->setFilters(std::vector<std::shared_ptr<PlatformObject>>{filter});
-    view->layer()->addSublayer(backdrop);
-    overlay->setContentView(view);
-    overlay->setValue(true, "canHostLayersInWindowServer");
-    overlay->orderWindow(WindowOrderingMode::above, news);
+    auto overlay = testing::desaturatingOverlay(*maker, news, Rect(0, 368 - top - 200, 320, 200));
 
     SimCompositor compositor(desktop.windowServer(), desktop.find<SimOwnWindows>());
     CompositorPicture picture(compositor);

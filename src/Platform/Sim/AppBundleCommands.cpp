@@ -1,7 +1,5 @@
 // Scenario commands for application bundles on the simulated disk: web apps and their reads.
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,23 +9,9 @@
 #include "Platform/Sim/ScenarioRun.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Utf8Text.h"
 
 namespace palewick {
-
-namespace {
-
-bool isUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void addAppBundleCommands(ScenarioCommands& commands) {
   commands.add("install-bundle",
@@ -47,10 +31,10 @@ void addAppBundleCommands(ScenarioCommands& commands) {
                    in.keyword("via");
                    const std::string via = in.choice({"plist", "manifest", "crapp"});
                    // The manifest is JSON, which holds only UTF-8.
-                   if (via == "manifest" && !isUtf8(name)) {
+                   if (via == "manifest" && !Utf8Text::isWellFormed(name)) {
                      in.failAt(nameAt, "the app's name in UTF-8 for its manifest");
                    }
-                   if (via == "manifest" && !isUtf8(start)) {
+                   if (via == "manifest" && !Utf8Text::isWellFormed(start)) {
                      in.failAt(startAt, "a start address in UTF-8 for the manifest");
                    }
                    bundle = AppBundle::webApp(id, name, at, start,
