@@ -42,16 +42,13 @@ constexpr std::string_view help =
     "(-, or no FILE). In a terminal it shows the application there; the scenario then comes from\n"
     "FILE only, and without one the application starts at once and is yours to work.\n"
     "\n"
-    "  --pace FACTOR  time passes FACTOR times as fast as real time (a number above 0)\n"
+    "  --pace FACTOR  time passes FACTOR times as fast as real time (1/64 to 1000000)\n"
     "  --screens FILE the scenario's captions and text pictures of the screen go to FILE\n"
     "  --help         shows this and ends\n"
     "\n"
     "The data folder is PALEWICK_DATA_DIR, else Palewick in the user's application data folder;\n"
     "the user defaults are kept in PALEWICK_DEFAULTS_DIR, else in the user's configuration\n"
     "folder.\n";
-
-// The largest pace: a day of the world in less than a millisecond.
-constexpr double fastestPace = 1e9;
 
 struct Arguments {
   std::optional<double> pace;
@@ -77,7 +74,12 @@ std::variant<Arguments, std::string> readArguments(const std::vector<std::string
         return "the pace must be a number, such as 10, not \"" + value + "\"";
       }
       if (!(factor > 0)) return "the pace must be greater than 0, not " + value;
-      if (factor > fastestPace) return "the pace must be at most 1000000000, not " + value;
+      // The real-time pacer keeps to its range; a pace beyond it is refused rather than changed.
+      if (factor < RealTimePacer::slowestPace) {
+        return "the pace must be at least 0.015625 (1/64), not " + value;
+      }
+      if (factor > RealTimePacer::fastestPace)
+        return "the pace must be at most 1000000, not " + value;
       result.pace = factor;
     } else if (argument == "--screens") {
       if (++at == arguments.size() || arguments[at].empty()) return "--screens needs a file name";

@@ -24,7 +24,7 @@ RealTimePacer::~RealTimePacer() { holdClocks(false); }
 
 void RealTimePacer::setPace(double factor) {
   restart();
-  pace_ = std::clamp(factor, 1.0 / 64, 1e6);
+  pace_ = std::clamp(factor, slowestPace, fastestPace);
 }
 
 void RealTimePacer::holdClocks(bool on) {

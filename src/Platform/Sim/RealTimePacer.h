@@ -36,6 +36,10 @@ class RealTimePacer {
   ~RealTimePacer();
 
   // How many times as fast as real time the world's time passes (between 1/64 and a million).
+  // The paces the pacer keeps to: from a sixty-fourth of real time to a million times as fast.
+  static constexpr double slowestPace = 1.0 / 64;
+  static constexpr double fastestPace = 1e6;
+
   void setPace(double factor);
   double pace() const { return pace_; }
   // Holds every forward move of the world's clocks to the real clock, or stops doing so.
