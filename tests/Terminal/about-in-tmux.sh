@@ -31,6 +31,4 @@ if tm has-session -t "$session" 2>/dev/null; then
   screen=$(tm capture-pane -p -t "$session")
   fail "Alt-Q did not quit"
 fi
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

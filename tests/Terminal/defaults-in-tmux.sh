@@ -57,6 +57,4 @@ tm send-keys -t "$session" Up Up Enter
 await "─b\.org─" "the settings did not open on the page shown last"
 echo "$screen" | grep -q "Remove from list" || fail "no site page"
 quit_program " after the restart"
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

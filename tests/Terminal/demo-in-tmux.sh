@@ -80,6 +80,4 @@ texts=$(ls "$work"/palewick-demo-*/run-*/screens.txt 2>/dev/null | head -1)
 grep -q "^== 09:06 YouTube has had its 5 minutes today" "$texts" || fail "no caption in $texts"
 grep -q "^screen 1 (1512x982)" "$texts" || fail "no text picture in $texts"
 tm wait-for -S "$channel-close"
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

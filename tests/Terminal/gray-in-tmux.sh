@@ -40,6 +40,4 @@ case "$other" in *"$gray"*) screen="$other"; fail "the window in color shows gra
 tm send-keys -t "$session" F9
 await "Quit Palewick" "F9 did not open the status menu"
 quit_with_alt_q
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

@@ -35,11 +35,6 @@ tm send-keys -t "$session" F9
 await "Resume graying \(color until" "the chosen item did not take effect"
 
 # Command-Q while the menu is open: the application quits and the program ends.
-tm send-keys -t "$session" M-q
-timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
-[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
-[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
+quit_with_alt_q
 grep -q "show in color for" "$work/log" || fail "no log line of the color choice"
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

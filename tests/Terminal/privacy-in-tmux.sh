@@ -39,10 +39,5 @@ echo "$screen" | grep -q "\[ OK \]" || fail "the alert has no OK button"
 tm send-keys -t "$session" Enter
 await_gone "Updates are not checked" "Return did not dismiss the alert"
 
-tm send-keys -t "$session" M-q
-timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
-[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
-[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+quit_with_alt_q
+finish

@@ -45,6 +45,4 @@ echo "$screen" | grep -q "│" && fail "the program's screen is still shown"
 tmux -L "$socket" wait-for -S "$channel-close" 2>/dev/null
 kill $first 2>/dev/null
 wait $first 2>/dev/null
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

@@ -65,10 +65,5 @@ tm send-keys -t "$session" -l "example.net"
 await "\[example\.net +\] \[ Add \]" "typing after reopening did not reach the field"
 
 # Command-Q, the main menu's, while the settings are in front.
-tm send-keys -t "$session" M-q
-timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
-[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
-[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+quit_with_alt_q
+finish

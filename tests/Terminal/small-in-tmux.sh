@@ -47,11 +47,6 @@ tm capture-pane -p -t "$session" | tail -2 | grep -q "Alt-q quit" ||
   { screen=$(tm capture-pane -p -t "$session"); fail "no key line at the bottom after the resize"; }
 
 # Alt-q while the scenario still plays: the program ends and gives the terminal back.
-tm send-keys -t "$session" M-q
-timeout "$patience" tmux -L "$socket" wait-for "$channel-ended" 2>/dev/null
-[ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
-[ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
+quit_with_alt_q
 grep -q " onlcr" "$work/stty" || { screen=$(cat "$work/stty"); fail "the terminal was not given back"; }
-tm kill-server 2>/dev/null
-rm -rf "$work"
-echo "ok"
+finish

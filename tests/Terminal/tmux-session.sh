@@ -73,3 +73,9 @@ quit_with_alt_q() {
   [ -f "$work/status" ] || { screen=$(tm capture-pane -p -t "$session" 2>/dev/null); fail "Alt-q did not quit"; }
   [ "$(cat "$work/status")" = 0 ] || fail "the program ended with status $(cat "$work/status")"
 }
+# Ends a test that passed: the tmux server and the work folder go.
+finish() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+  echo "ok"
+}
