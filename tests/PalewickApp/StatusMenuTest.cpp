@@ -112,6 +112,14 @@ class Copy {
     return out;
   }
   std::string statusLine() { return shown().front().title; }
+  // Whether the menu's item titled `title` shows a check mark; a failure when there is none.
+  bool checked(const std::string& title) {
+    for (const auto& e : shown()) {
+      if (e.title == title) return e.checked;
+    }
+    ADD_FAILURE() << "no item " << title;
+    return false;
+  }
   // The titles between the usage line and the color section's separator: the front window's
   // section and the last used app's.
   std::vector<std::string> middle() {
@@ -372,13 +380,7 @@ TEST(StatusMenuTest, KeepGrayTogglesFromTheShownStateAndAddingOpensTheNewRule) {
   copy.rules(grayRightAway);
   copy.browser(chrome, Permission::allowed, "https://www.youtube.com/");
   copy.start();
-  const auto keep = [&] {
-    for (const auto& e : copy.shown()) {
-      if (e.title == "Keep youtube.com gray") return e.checked;
-    }
-    ADD_FAILURE() << "no keep-gray item";
-    return false;
-  };
+  const auto keep = [&] { return copy.checked("Keep youtube.com gray"); };
   const auto pin = [&] { return copy.controller->rules().site("youtube.com")->pin; };
   EXPECT_FALSE(keep());
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Keep youtube.com gray"}));
@@ -448,13 +450,7 @@ TEST(StatusMenuTest, OpenAtLoginShowsTheServiceAsBuiltAndAsksItAgainWhenChosen) 
   Copy copy;
   copy.start();
   auto& service = copy.client->shell().loginItems();
-  const auto checked = [&] {
-    for (const auto& e : copy.shown()) {
-      if (e.title == "Open at Login") return e.checked;
-    }
-    ADD_FAILURE() << "no Open at Login";
-    return false;
-  };
+  const auto checked = [&] { return copy.checked("Open at Login"); };
   EXPECT_FALSE(checked());
   service.setRequiresApproval(true);
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Open at Login"}));
@@ -530,13 +526,7 @@ TEST(StatusMenuTest, TheFrontWindowIsLookedUpByItsWholeHostAndCanAlwaysBeGrayedO
   }
 
   // The check mark follows the request for the window.
-  const auto grayThisWindow = [&] {
-    for (const auto& e : copy.shown()) {
-      if (e.title == "Gray this window, all tabs") return e.checked;
-    }
-    ADD_FAILURE() << "no gray-this-window item";
-    return false;
-  };
+  const auto grayThisWindow = [&] { return copy.checked("Gray this window, all tabs"); };
   EXPECT_FALSE(grayThisWindow());
   EXPECT_TRUE(copy.driver->chooseMenuItem({"Gray this window, all tabs"}));
   EXPECT_TRUE(grayThisWindow());
