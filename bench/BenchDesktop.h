@@ -17,8 +17,8 @@
 namespace palewick::bench {
 
 struct BrowserDesktop {
-  static constexpr int browserCount = 3;
-  static constexpr int windowsPerBrowser = 10;
+  static constexpr int browserCount = bench::browserCount;
+  static constexpr int windowsPerBrowser = bench::windowsPerBrowser;
   static constexpr const char* browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
                                                            "com.microsoft.edgemac"};
 

@@ -13,6 +13,11 @@ namespace palewick::bench {
 
 constexpr int ruleCount = 200;
 constexpr int listedAppCount = 10;
+// The busy desktop's windows: three browsers with 10 windows each, one window of each listed app,
+// 20 windows of other applications.
+constexpr int browserCount = 3;
+constexpr int windowsPerBrowser = 10;
+constexpr int otherWindowCount = 20;
 
 inline std::string listedAppID(int app) { return "com.example.app" + std::to_string(app); }
 

@@ -27,10 +27,7 @@
 
 namespace palewick::bench {
 
-constexpr int browserCount = 3;
-constexpr int windowsPerBrowser = 10;
 constexpr int appCount = bench::listedAppCount;
-constexpr int otherWindowCount = 20;
 const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
                                               "com.microsoft.edgemac"};
 

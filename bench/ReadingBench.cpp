@@ -20,10 +20,10 @@ namespace palewick {
 namespace {
 
 constexpr std::int32_t ownPID = 1;  // the overlays' owner, never counted as covering
-constexpr int browserCount = 3;
-constexpr int windowsPerBrowser = 10;
+constexpr int browserCount = bench::browserCount;
+constexpr int windowsPerBrowser = bench::windowsPerBrowser;
 constexpr int appWindowCount = bench::listedAppCount;
-constexpr int otherWindowCount = 20;
+constexpr int otherWindowCount = bench::otherWindowCount;
 
 const char* const browserIDs[browserCount] = {"com.google.Chrome", "com.apple.Safari",
                                               "org.mozilla.firefox"};
